@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (Release) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+build="${KORVEL_BUILD_DIR:-build}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+cmake --build "$build" -j2
+cd "$build"
+ctest --output-on-failure -j2
