@@ -1,0 +1,69 @@
+#include "qovx_fixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+
+#include <unistd.h>
+
+namespace {
+
+void QOVX_CALL captureMessage(void* context, const char* caption, const char* text)
+{
+    static_cast<std::vector<CapturedMessage>*>(context)->push_back({caption, text});
+}
+
+}  // namespace
+
+void QovxTest::SetUp()
+{
+    setProcessState(1, 0, 4);
+    QovxSetMessageHook(captureMessage, &messages);
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qovx-test-" + std::to_string(random()) + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+}
+
+void QovxTest::TearDown()
+{
+    for (CQovPars* parser : parsers_)
+        parser->Delete();
+    QovxSetMessageHook(nullptr, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void QovxTest::setProcessState(int validation, int messageMode, int indent)
+{
+    CQovNode* node = CreateNode("STATE");
+    node->SetValidation(validation);
+    node->SetMessageMode(messageMode);
+    node->SetIndent(indent);
+    node->Delete();
+}
+
+CQovPars* QovxTest::newParser()
+{
+    CQovPars* parser = CreateParser();
+    parsers_.push_back(parser);
+    return parser;
+}
+
+std::string QovxTest::readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void QovxTest::writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string withoutStampTime(const std::string& text)
+{
+    static const std::regex stamp(R"(Created \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d with)");
+    return std::regex_replace(text, stamp, "Created <time> with");
+}
