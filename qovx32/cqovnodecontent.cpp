@@ -24,7 +24,7 @@ std::string commentValue(std::string_view text)
 
 void CQovNodeImpl::appendText(std::string_view text)
 {
-    if (!children_.empty() && children_.back()->filedIn_ == ChildList::Text) {
+    if (endsWithText()) {
         children_.back()->value_.append(text);
         return;
     }

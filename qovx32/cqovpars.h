@@ -76,6 +76,7 @@ private:
     bool markupCut_ = false;
     int markupBrackets_ = 0;
     int depth_ = 0;
+    std::string pendingSpace_;  // white space that belongs to the text if more text follows
     std::string abortReason_;
     void* activeExpat_ = nullptr;  // the expat parser of the running load
     int indent_ = 4;

@@ -34,6 +34,11 @@ constexpr unsigned long long kAmplificationThreshold = 1024 * 1024;
 // A buffer is handed to expat in pieces of at most this size (expat takes an int length).
 constexpr std::size_t kMaxParseChunk = std::size_t{1} << 30;
 
+// What stands for a character without an 8-bit form: in names a name character, so the written
+// document stays readable.
+constexpr char kNameReplacement = '_';
+constexpr char kTextReplacement = '?';
+
 constexpr const char* kParserErrorCaption = "QOVXML - Parser Error";
 constexpr int kErrorModeSilent = 0;
 constexpr int kErrorModeMessage = 1;
@@ -155,13 +160,14 @@ void CQovParsImpl::abortLoad(std::string reason)
 
 void CQovParsImpl::onStartElement(const char* name, const char** attributes)
 {
+    pendingSpace_.clear();
     if (!abortReason_.empty())
         return;
     if (++depth_ > kMaxElementDepth) {
         abortLoad("elements nested too deeply");
         return;
     }
-    const std::string folded = foldUtf8(name, kNameMaxInputBytes);
+    const std::string folded = foldUtf8(name, kNameMaxInputBytes, kNameReplacement);
     if (rootPending_) {
         root_ = CQovNodeImpl::createElement(folded);
         root_->setOwnedByParser();
@@ -178,13 +184,15 @@ void CQovParsImpl::onStartElement(const char* name, const char** attributes)
     ++elementsRead_;
     for (const char** attribute = attributes; current_ && attribute[0]; attribute += 2) {
         ++attributesRead_;
-        current_->AddAttribute(foldUtf8(attribute[0], kNameMaxInputBytes).c_str(),
-                               foldUtf8(attribute[1], kNameMaxInputBytes).c_str());
+        current_->AddAttribute(
+            foldUtf8(attribute[0], kNameMaxInputBytes, kNameReplacement).c_str(),
+            foldUtf8(attribute[1], kNameMaxInputBytes, kTextReplacement).c_str());
     }
 }
 
 void CQovParsImpl::onEndElement()
 {
+    pendingSpace_.clear();
     if (!abortReason_.empty() || !current_)
         return;
     --depth_;
@@ -197,18 +205,25 @@ void CQovParsImpl::onCharacterData(const char* data, int length)
 {
     if (!abortReason_.empty() || !current_)
         return;
-    const std::string folded = foldUtf8(data, static_cast<std::size_t>(length));
-    if (ignoreWhitespace_ && isAllSpace(folded))
+    const std::string folded = foldUtf8(data, static_cast<std::size_t>(length), kTextReplacement);
+    // expat splits one text at line ends and references. White space between elements is
+    // dropped; a white-space piece inside a text is kept once more text follows it.
+    if (ignoreWhitespace_ && isAllSpace(folded)) {
+        if (current_->endsWithText())
+            pendingSpace_ += folded;
         return;
+    }
     // Appending merges with the text before, so expat's pieces of one text become one child.
-    current_->appendText(folded);
+    current_->appendText(pendingSpace_ + folded);
+    pendingSpace_.clear();
 }
 
 void CQovParsImpl::onMarkup(const char* data, int length)
 {
+    pendingSpace_.clear();
     if (!abortReason_.empty())
         return;
-    const std::string piece = foldUtf8(data, static_cast<std::size_t>(length));
+    const std::string piece = foldUtf8(data, static_cast<std::size_t>(length), kTextReplacement);
     if (!markupOpen_) {
         markupBuffer_.clear();
         markupCut_ = false;
@@ -219,11 +234,10 @@ void CQovParsImpl::onMarkup(const char* data, int length)
     markupCut_ = markupCut_ || piece.size() > room;
     if (piece.find("<!") != std::string::npos)
         markupOpen_ = true;
-    // expat hands a DOCTYPE over in pieces; its internal subset holds '>' of its own.
-    if (markupOpen_ && markupBuffer_.starts_with("<!DOCTYPE")) {
-        for (char c : piece)
-            markupBrackets_ += c == '[' ? 1 : c == ']' ? -1 : 0;
-    }
+    // expat hands a DOCTYPE over in pieces; its internal subset, between a "[" piece and a
+    // "]" piece, holds '>' of its own.
+    if (markupOpen_ && markupBuffer_.starts_with("<!DOCTYPE"))
+        markupBrackets_ += piece == "[" ? 1 : piece == "]" ? -1 : 0;
     if (markupOpen_ && piece.find('>') != std::string::npos && markupBrackets_ <= 0)
         markupOpen_ = false;
     if (markupOpen_)
@@ -268,6 +282,7 @@ void CQovParsImpl::startLoad(void* expat)
     markupCut_ = false;
     markupBrackets_ = 0;
     depth_ = 0;
+    pendingSpace_.clear();
     abortReason_.clear();
 }
 

@@ -54,7 +54,7 @@ bool startsReference(std::string_view text, std::size_t at)
 
 }  // namespace
 
-std::string foldUtf8(const char* in, std::size_t limit)
+std::string foldUtf8(const char* in, std::size_t limit, char replacement)
 {
     std::string out;
     std::size_t i = 0;
@@ -75,7 +75,7 @@ std::string foldUtf8(const char* in, std::size_t limit)
             break;
         const auto second = static_cast<unsigned char>(in[i + 1]);
         const unsigned codePoint = length == 2 ? ((lead & 0x1Fu) << 6 | (second & 0x3Fu)) : 0x100;
-        out.push_back(codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
+        out.push_back(codePoint <= 0xFF ? static_cast<char>(codePoint) : replacement);
         i += length;
     }
     return out;

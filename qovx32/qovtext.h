@@ -8,8 +8,8 @@
 namespace qovx {
 
 // Folds UTF-8 into ISO-8859-1: reads until a NUL or `limit` input bytes. Characters above U+00FF
-// have no 8-bit form and become '?'.
-std::string foldUtf8(const char* in, std::size_t limit);
+// have no 8-bit form and become `replacement`.
+std::string foldUtf8(const char* in, std::size_t limit, char replacement);
 
 // White space as the C library classifies it in the "C" locale.
 bool isSpace(char c);
