@@ -234,12 +234,15 @@ void CQovParsImpl::onMarkup(const char* data, int length)
     markupCut_ = markupCut_ || piece.size() > room;
     if (piece.find("<!") != std::string::npos)
         markupOpen_ = true;
-    // expat hands a DOCTYPE over in pieces; its internal subset, between a "[" piece and a
-    // "]" piece, holds '>' of its own.
-    if (markupOpen_ && markupBuffer_.starts_with("<!DOCTYPE"))
+    if (markupOpen_ && markupBuffer_.starts_with("<!DOCTYPE")) {
+        // expat hands a DOCTYPE over token by token and ends it with a ">" piece of its own;
+        // quoted literals and the internal subset (between "[" and "]") may hold '>' too.
         markupBrackets_ += piece == "[" ? 1 : piece == "]" ? -1 : 0;
-    if (markupOpen_ && piece.find('>') != std::string::npos && markupBrackets_ <= 0)
+        if (piece == ">" && markupBrackets_ <= 0)
+            markupOpen_ = false;
+    } else if (markupOpen_ && piece.find('>') != std::string::npos) {
         markupOpen_ = false;
+    }
     if (markupOpen_)
         return;
     std::size_t start = 0;

@@ -20,36 +20,47 @@ std::size_t sequenceLength(unsigned char lead)
     return 1;
 }
 
-bool isNameChar(char c)
+bool isXmlChar(unsigned long c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           c == '_' || c == '-' || c == '.' || c == ':' || u >= 0x80;
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Whether text[at] == '&' starts "&name;", "&#digits;" or "&#xhex;".
-bool startsReference(std::string_view text, std::size_t at)
+// "&#digits;" or "&#xhex;" naming a character XML allows, starting at text[at] == '&'.
+bool startsCharacterReference(std::string_view text, std::size_t at)
 {
     std::size_t i = at + 1;
-    std::size_t first = i;
-    if (i < text.size() && text[i] == '#') {
+    if (i >= text.size() || text[i] != '#')
+        return false;
+    const bool hex = ++i < text.size() && text[i] == 'x';
+    if (hex)
         ++i;
-        bool hex = i < text.size() && text[i] == 'x';
-        if (hex)
-            ++i;
-        first = i;
-        while (i < text.size() && (hex ? isHexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9')))
-            ++i;
-    } else {
-        while (i < text.size() && isNameChar(text[i]))
-            ++i;
+    unsigned long value = 0;
+    const std::size_t first = i;
+    for (; i < text.size() && i - first < 8; ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
     }
-    return i > first && i < text.size() && text[i] == ';';
+    return i > first && i < text.size() && text[i] == ';' && isXmlChar(value);
+}
+
+// Whether text[at] == '&' starts a reference a reader resolves without a DTD.
+bool startsReference(std::string_view text, std::size_t at)
+{
+    const std::string_view rest = text.substr(at);
+    for (std::string_view entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
+        if (rest.starts_with(entity))
+            return true;
+    return startsCharacterReference(text, at);
 }
 
 }  // namespace

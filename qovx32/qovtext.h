@@ -20,7 +20,8 @@ std::string_view trimSpace(std::string_view text);
 void appendEscapedText(std::string& out, std::string_view text);
 
 // Attribute values are stored as the client gave them and written as they are, except where the
-// raw form would make the file unreadable: '"', '<' and a '&' that starts no valid reference.
+// raw form would make the file unreadable: '"', '<' and a '&' that starts no predefined entity
+// or character reference.
 void appendAttributeValue(std::string& out, std::string_view value);
 
 }  // namespace qovx

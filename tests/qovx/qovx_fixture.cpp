@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 
 #include <unistd.h>
 
@@ -64,6 +63,15 @@ void QovxTest::writeFile(const std::filesystem::path& path, const std::string& b
 
 std::string withoutStampTime(const std::string& text)
 {
-    static const std::regex stamp(R"(Created \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d with)");
-    return std::regex_replace(text, stamp, "Created <time> with");
+    // "Created dd.mm.yyyy hh:mm:ss with"
+    const std::string marker = "Created ";
+    constexpr std::size_t kTimeLength = 19;
+    std::string result = text;
+    for (std::size_t at = result.find(marker); at != std::string::npos;
+         at = result.find(marker, at + 1)) {
+        const std::size_t time = at + marker.size();
+        if (result.compare(time + kTimeLength, 5, " with") == 0)
+            result.replace(time, kTimeLength, "<time>");
+    }
+    return result;
 }

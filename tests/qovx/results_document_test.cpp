@@ -1,107 +1,12 @@
 // The gateway's results document: built node by node, saved, compared with the text written by
 // hand, read back and checked by an independent XML tool.
 #include "qovx_fixture.h"
+#include "results_builder.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-// The dispensing the document reports.
-struct Dispensing {
-    const char* plate = "B-KV 123";
-    const char* odometer = "45678";
-    const char* start = "12.12.2026 10:00:00";
-    const char* end = "12.12.2026 10:05:00";
-    const char* operatorName = "Meier";
-    const char* order = "A123456";
-    const char* tank = "1";
-    const char* hose = "2";
-    const char* quality = "5W-30";
-    const char* item = "0815";
-    const char* code = "1";
-    const char* litres = "4.5";
-    const char* cubicMetres = "4.5E-3";
-};
-
-CQovNode* addText(CQovNode* parent, const char* name, const char* text)
-{
-    CQovNode* node = parent->AddElement(name);
-    node->AddText(text);
-    return node;
-}
-
-void addMeas(CQovNode* section, const char* object, const char* title, const char* value)
-{
-    CQovNode* meas = section->AddElement("MEAS");
-    meas->AddAttribute("OBJECT", object);
-    addText(meas, "TITLE", title);
-    addText(meas, "VALUE", value);
-}
-
-void addEquipment(CQovNode* header, const char* type, const char* title, const char* model,
-                  const char* version)
-{
-    CQovNode* equipment = header->AddElement("EQUIPMENT");
-    equipment->AddAttribute("TYPE", type);
-    addText(equipment, "TITLE", title);
-    addText(equipment, "MANUFACTURER", "Deutsche Braxwell");
-    addText(equipment, "MODEL", model);
-    addText(equipment, "VERSION", version);
-}
-
-// Builds the document exactly as the gateway reports a dispensing; returns the number of
-// operations that did not report success.
-int buildResults(CQovPars* parser, const Dispensing& d)
-{
-    int failures = 0;
-    CQovNode* root = parser->CreateDocument("RESULTS", 0);
-    root->AddAttribute("VERSION", "3.0");
-
-    CQovNode* header = root->AddElement("RESULTSHEADER");
-    CQovNode* country = header->AddElement("COUNTRY");
-    addText(country, "REGULATION", "GERMAN");
-    addText(country, "LANGUAGE", "GERMAN");
-    CQovNode* vehicle = header->AddElement("VEHICLE");
-    addText(vehicle->AddElement("IDENT"), "REGISTRATION", d.plate);
-    addText(vehicle->AddElement("DATA"), "ODOMETER", d.odometer);
-    failures += root->GetLastError() != 0;
-
-    CQovNode* result = root->AddElement("RESULT");
-    result->AddAttribute("OBJECT", "OIL_MANAGEMENT");
-    addText(result, "TITLE", "\xD6lmanagement");
-    CQovNode* resultHeader = result->AddElement("HEADER");
-    addEquipment(resultHeader, "OIL_MANAGEMENT", "\xD6lmanagement", "DVX II", "3.55.55");
-    addEquipment(resultHeader, "INTERFACE", "Schnittstelle", "Korvel", "1.0.0");
-    addText(resultHeader, "START_TEST", d.start);
-    addText(resultHeader, "END_TEST", d.end);
-    addText(resultHeader->AddElement("OPERATOR"), "NAME", d.operatorName);
-    addText(resultHeader, "ORDER", d.order);
-    failures += root->GetLastError() != 0;
-
-    CQovNode* section = result->AddElement("SECTION");
-    section->AddAttribute("OBJECT", "OIL");
-    addText(section, "TITLE", "\xD6labgabe");
-    addMeas(section, "TANK", "Tank", d.tank);
-    addMeas(section, "HOSE", "Zapfstelle", d.hose);
-    addMeas(section, "PRODUCT", "\xD6lsorte", d.quality);
-    addMeas(section, "IDENTNUMBER", "Teilenummer", d.item);
-    CQovNode* dispense = section->AddElement("MEAS");
-    dispense->AddAttribute("OBJECT", "DISPENSE");
-    addText(dispense, "TITLE", "Abgabe");
-    const char* calibrated = std::string(d.code) == "1" ? "1" : "0";
-    CQovNode* litres = addText(dispense, "VALUE", d.litres);
-    litres->AddAttribute("TYPE", "DISP");
-    litres->AddAttribute("RESULT", d.code);
-    litres->AddAttribute("UNIT", "l");
-    litres->AddAttribute("CALIBRATED", calibrated);
-    CQovNode* cubic = addText(dispense, "VALUE", d.cubicMetres);
-    cubic->AddAttribute("RESULT", d.code);
-    cubic->AddAttribute("UNIT", "m3");
-    cubic->AddAttribute("CALIBRATED", calibrated);
-    failures += root->GetLastError() != 0;
-    return failures;
-}
 
 // Written by hand; '@' stands for the byte 0xD6 ("Ö"), lines end in CR LF in the file.
 const char* const kExpected = R"(<?xml version="1.0" encoding="ISO-8859-1" standalone="no" ?>

@@ -55,15 +55,15 @@ TEST_F(Write, TextIsEscapedAttributeValuesOnlyWhereTheyWouldBreakTheFile)
     CQovNode* root = parser->CreateDocument("DOC", 1);
     root->AddText("a&b<c>d\"e'f");
     root->AddAttribute("KEPT", "x &amp; y &#228; &#xE4;");
-    root->AddAttribute("RAW", "a&b \"q\" <t>");
+    root->AddAttribute("RAW", "a&b \"q\" <t> &e; &#0;");
     EXPECT_EQ(body(parser), "<DOC KEPT=\"x &amp; y &#228; &#xE4;\" "
-                            "RAW=\"a&amp;b &quot;q&quot; &lt;t>\">"
+                            "RAW=\"a&amp;b &quot;q&quot; &lt;t> &amp;e; &amp;#0;\">"
                             "a&amp;b&lt;c&gt;d&quot;e&apos;f</DOC>\n");
 
     const std::string text = parser->SaveToBuffer(nullptr);
     CQovPars* again = newParser();
     ASSERT_EQ(again->LoadFromBuffer(text.c_str()), 0) << again->GetLastErrorText();
-    EXPECT_STREQ(again->GetRoot()->FindAttribute("RAW")->GetValue(), "a&b \"q\" <t>");
+    EXPECT_STREQ(again->GetRoot()->FindAttribute("RAW")->GetValue(), "a&b \"q\" <t> &e; &#0;");
     EXPECT_STREQ(again->GetRoot()->GetText(0), "a&b<c>d\"e'f");
 }
 
