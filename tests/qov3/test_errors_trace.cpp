@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "errors.h"
 #include "trace.h"
@@ -79,6 +79,18 @@ TEST(Trace, ListenerSeesEveryLine)
 
 // The switch is read once per process, so the file is checked in a fresh child process.
 // The child re-runs the test body, so the folder is handed to it through the environment.
+// "[hh:mm:ss,mmm] <instance> / <thread>  - <text>"
+bool isTraceLine(const std::string& line, int instance, const std::string& text)
+{
+    int h = -1, m = -1, sec = -1, ms = -1, inst = -1, used = 0;
+    long thread = -1;
+    if (std::sscanf(line.c_str(), "[%2d:%2d:%2d,%3d] %d / %ld  - %n", &h, &m, &sec, &ms, &inst,
+                    &thread, &used) != 6 || used == 0)
+        return false;
+    return line.size() > 14 && line[3] == ':' && line[6] == ':' && line[9] == ',' &&
+           line[13] == ']' && inst == instance && thread > 0 && line.substr(used) == text;
+}
+
 std::filesystem::path childFolder(const char* name)
 {
     const std::string var = std::string("QOV3_TEST_DIR_") + name;
@@ -110,13 +122,14 @@ TEST(TraceDeathTest, FileStartsWithTheStartLineAndWritesOneLinePerTrace)
     std::getline(in, start);
     std::getline(in, first);
     std::getline(in, second);
-    EXPECT_TRUE(std::regex_match(
-        start, std::regex(R"(---------------- \d\d\.\d\d\.\d{4} start new trace ----------------)")))
+    const std::string dashes(16, '-');
+    int day = 0, month = 0, year = 0;
+    EXPECT_EQ(std::sscanf(start.c_str(), "---------------- %2d.%2d.%4d ", &day, &month, &year), 3)
         << start;
-    EXPECT_TRUE(std::regex_match(
-        first, std::regex(R"(\[\d\d:\d\d:\d\d,\d{3}\] 3 / \d+  - CQovServ constructor, DId=PLAX_00000, DLoc=WS1)")))
-        << first;
-    EXPECT_TRUE(std::regex_match(second, std::regex(R"(\[.*\] 3 / \d+  - second)"))) << second;
+    EXPECT_EQ(start.substr(16, 1) + start.substr(19, 1) + start.substr(22, 1), " ..") << start;
+    EXPECT_EQ(start.substr(start.size() - 33), " start new trace " + dashes) << start;
+    EXPECT_TRUE(isTraceLine(first, 3, "CQovServ constructor, DId=PLAX_00000, DLoc=WS1")) << first;
+    EXPECT_TRUE(isTraceLine(second, 3, "second")) << second;
     std::filesystem::remove_all(dir);
 }
 
