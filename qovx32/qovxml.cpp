@@ -1,6 +1,4 @@
 // The library's exported functions: the only symbols visible outside it.
-#define QOVAPI __attribute__((visibility("default")))
-
 #include "cqovattr.h"
 #include "cqovnode.h"
 #include "cqovpars.h"
@@ -11,12 +9,12 @@
 
 extern "C" {
 
-QOVAPI CQovPars* CreateParser(void)
+QOVXAPI CQovPars* CreateParser(void)
 {
     return new (std::nothrow) qovx::CQovParsImpl();
 }
 
-QOVAPI CQovNode* CreateNode(const char* name)
+QOVXAPI CQovNode* CreateNode(const char* name)
 {
     if (!name)
         return nullptr;
@@ -27,14 +25,14 @@ QOVAPI CQovNode* CreateNode(const char* name)
     }
 }
 
-QOVAPI CQovAttr* CreateAttribute(const char* name, const char* value)
+QOVXAPI CQovAttr* CreateAttribute(const char* name, const char* value)
 {
     if (!name || !value)
         return nullptr;
     return new (std::nothrow) qovx::CQovAttrImpl(name, value);
 }
 
-QOVAPI void QovxSetMessageHook(QovxMessageHook hook, void* context)
+QOVXAPI void QovxSetMessageHook(QovxMessageHook hook, void* context)
 {
     qovx::setMessageHook(hook, context);
 }

@@ -16,12 +16,15 @@
 #define QOVX_CALL
 #endif
 
-#ifndef QOVAPI
+// Export marker of this library (its own name, so it goes with the protocol library's header).
 #if defined(_WIN32)
-#define QOVAPI __declspec(dllimport) QOVX_CALL
+#if defined(QOVX32_BUILD)
+#define QOVXAPI __declspec(dllexport) QOVX_CALL
 #else
-#define QOVAPI QOVX_CALL
+#define QOVXAPI __declspec(dllimport) QOVX_CALL
 #endif
+#else
+#define QOVXAPI __attribute__((visibility("default")))
 #endif
 
 // Result codes.
@@ -180,12 +183,12 @@ typedef void(QOVX_CALL* QovxMessageHook)(void* context, const char* caption, con
 extern "C" {
 #endif
 
-QOVAPI CQovPars* CreateParser(void);
-QOVAPI CQovNode* CreateNode(const char* name);
-QOVAPI CQovAttr* CreateAttribute(const char* name, const char* value);
+QOVXAPI CQovPars* CreateParser(void);
+QOVXAPI CQovNode* CreateNode(const char* name);
+QOVXAPI CQovAttr* CreateAttribute(const char* name, const char* value);
 
 // Routes the library's messages to hook; null restores the default (one line on stderr).
-QOVAPI void QovxSetMessageHook(QovxMessageHook hook, void* context);
+QOVXAPI void QovxSetMessageHook(QovxMessageHook hook, void* context);
 
 #ifdef __cplusplus
 }
