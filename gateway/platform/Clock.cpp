@@ -1,23 +1,40 @@
 #include "platform/Clock.h"
 
+#include <QMutex>
+
 namespace korvel {
 
 namespace {
-std::function<QDateTime()>& source()
+
+QMutex& clockMutex()
 {
-    static std::function<QDateTime()> clock;
-    return clock;
+    static QMutex mutex;
+    return mutex;
 }
+
+Clock::NowFunction& replacement()
+{
+    static Clock::NowFunction function;
+    return function;
+}
+
 } // namespace
 
 QDateTime Clock::now()
 {
-    return source() ? source()() : QDateTime::currentDateTime();
+    // Worker threads ask too (debug log lines), so the replacement is read under the lock.
+    Clock::NowFunction function;
+    {
+        QMutexLocker lock(&clockMutex());
+        function = replacement();
+    }
+    return function ? function() : QDateTime::currentDateTime();
 }
 
-void Clock::setSource(std::function<QDateTime()> clock)
+void Clock::setNowFunction(NowFunction now)
 {
-    source() = std::move(clock);
+    QMutexLocker lock(&clockMutex());
+    replacement() = std::move(now);
 }
 
 } // namespace korvel
