@@ -11,14 +11,15 @@
 #include "order/FrmMainPorts.h"
 #include "order/ListFileFormat.h"
 #include "order/OrderClass.h"
+#include "platform/Controls.h"
 #include "platform/ListView.h"
+#include "platform/Timer.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 struct IQovSend;
 struct IQovOrder;
@@ -60,9 +61,9 @@ public:
     ListView ListViewOrderRequest;  // release requests waiting for the check
     ListView ListViewActiveOrders;  // released and running dispensings
     ListView ListViewKordalOrder;   // WLAN meter orders (filled by the WLAN link)
-    QString EditAuftragsnummerAbfrage;  // order-number search field of the network tab
-    bool CheckBoxDebugListView = false;  // hidden "Debug ListView"
-    QTimer TimerUserListe;               // one-shot display-copy refresh
+    TEdit* const EditAuftragsnummerAbfrage;  // order-number search field of the network tab
+    TCheckBox* const CheckBoxDebugListView;  // hidden "Debug ListView"
+    Timer TimerUserListe;                    // one-shot display-copy refresh, 50 ms
 
     // Result code character of an order as the RESULT text; order state as STATUS letter.
     static QString ResultCodeText(char16_t code);
@@ -94,7 +95,7 @@ public:
     QString ExOrderListPath() const;
 
     // ---- Release check (ReleaseCheck.cpp) ---------------------------------------------
-    QTimer TimerOrderRequest;  // one-shot, 15 s after a request
+    Timer TimerOrderRequest;  // one-shot, 15 s after a request; initially off
     void TimerOrderRequestTimer();
     void AuftragsfreigabePruefen();
     // Records travel by value: each holder keeps its own copy.

@@ -43,16 +43,19 @@ TFormMain::TFormMain(QObject* parent)
       ListViewKordalOrder({QStringLiteral("Gerät"), QStringLiteral("IP"), QStringLiteral("Order"),
                            QStringLiteral("Position"), QStringLiteral("Quality"), QStringLiteral("Auftr.Menge"),
                            QStringLiteral("Status"), QStringLiteral("Frei"), QStringLiteral("Count"),
-                           QStringLiteral("Date+Time"), QStringLiteral("KOMM")})
+                           QStringLiteral("Date+Time"), QStringLiteral("KOMM")}),
+      EditAuftragsnummerAbfrage(new TEdit(QStringLiteral("EditAuftragsnummerAbfrage"), 0, this)),
+      CheckBoxDebugListView(new TCheckBox(QStringLiteral("CheckBoxDebugListView"), 0, this)),
+      TimerUserListe(50, this),
+      TimerOrderRequest(15000, this)
 {
     // A row owns its send object: released with the row or when a newer one replaces it.
     ListViewRVL.setDataDeleter([](void* data) { static_cast<IQovSend*>(data)->Delete(); });
 
-    TimerUserListe.setSingleShot(true);
-    connect(&TimerUserListe, &QTimer::timeout, this, &TFormMain::TimerUserListeTimer);
-    TimerOrderRequest.setSingleShot(true);
-    TimerOrderRequest.setInterval(15000);
-    connect(&TimerOrderRequest, &QTimer::timeout, this, &TFormMain::TimerOrderRequestTimer);
+    CheckBoxDebugListView->setCaption(QStringLiteral("Debug ListView"));
+    CheckBoxDebugListView->setVisible(false);
+    connect(&TimerUserListe, &Timer::onTimer, this, &TFormMain::TimerUserListeTimer);
+    connect(&TimerOrderRequest, &Timer::onTimer, this, &TFormMain::TimerOrderRequestTimer);
 }
 
 TFormMain::~TFormMain() = default;
@@ -171,8 +174,8 @@ void TFormMain::CopyRvlRowToUser(int row)
 
 void TFormMain::TimerUserListeTimer()
 {
-    TimerUserListe.stop();
-    const QString search = EditAuftragsnummerAbfrage.trimmed();
+    TimerUserListe.setEnabled(false);
+    const QString search = EditAuftragsnummerAbfrage->Text().trimmed();
     try {
         if (search.isEmpty()) {
             ListViewUser.clear();
@@ -218,7 +221,7 @@ void dumpList(const ListView& list, const std::function<void(const QString&)>& l
 
 void TFormMain::DebugListViews()
 {
-    if (!CheckBoxDebugListView)
+    if (!CheckBoxDebugListView->Checked())
         return;
     const auto log = [this](const QString& text) { WriteLog(text); };
     try {

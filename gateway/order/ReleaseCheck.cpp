@@ -89,13 +89,13 @@ struct TFormMain::ReleaseScan {
 
 void TFormMain::TimerOrderRequestTimer()
 {
-    TimerOrderRequest.stop();
+    TimerOrderRequest.setEnabled(false);
     AuftragsfreigabePruefen();
 }
 
 void TFormMain::AuftragsfreigabePruefen()
 {
-    TimerOrderRequest.stop();
+    TimerOrderRequest.setEnabled(false);
     TOrderClass record;
     record.Job = QStringLiteral("AuftragsfreigabePruefen");
     WriteOrderRecordLog({}, record);
@@ -212,7 +212,7 @@ TFormMain::ReleaseScan TFormMain::ScanRvlForRequest(const ReleaseRequest& reques
         const ListItem& item = ListViewRVL.item(row);
         if (item.caption() != request.order)
             break;
-        if (CheckBoxDebugListView) {
+        if (CheckBoxDebugListView->Checked()) {
             for (int i = 0; i < item.subItems().size(); ++i)
                 WriteLog(QStringLiteral("ViewRVL:") + item.caption() + QStringLiteral(" sub") + QString::number(i) +
                          QLatin1Char('=') + item.subItems()[i]);
