@@ -2,6 +2,7 @@
 
 #include "database/DatabasePreparation.h"
 #include "database/DatabaseSchemaText.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -112,8 +113,7 @@ VersionUpdate UpdateDatabaseVersion(SqliteDatabase& db, const VersionUpdateHooks
     QString error;
     const auto fail = [&] {
         if (hooks.writeError) {
-            const QDateTime now = hooks.now ? hooks.now() : QDateTime::currentDateTime();
-            hooks.writeError(QStringLiteral("Exception"), now.toString(QStringLiteral("dd.MM.yy - hh:mm:ss")),
+            hooks.writeError(QStringLiteral("Exception"), Clock::now().toString(QStringLiteral("dd.MM.yy - hh:mm:ss")),
                              QStringLiteral(" # ") + error);
         }
         return VersionUpdate::Failed;

@@ -29,12 +29,12 @@ struct VersionUpdateHooks {
     std::function<void()> writeLengthNotes;
     // An entry of the error file: section, key, value.
     std::function<void(const QString&, const QString&, const QString&)> writeError;
-    std::function<QDateTime()> now;
 };
 
 enum class VersionUpdate { Current, Created, Updated, Failed };
 
-// Reads T_VERSION and brings it to kDatabaseVersion.
+// Reads T_VERSION and brings it to kDatabaseVersion. Error entries are keyed by
+// Clock::now().
 VersionUpdate UpdateDatabaseVersion(SqliteDatabase& db, const VersionUpdateHooks& hooks);
 
 // Writes keys 5080 and 5090 of both language files in the given folder.

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 
 #include <QFile>
@@ -25,8 +26,7 @@ struct VersionHooks {
     korvel::VersionUpdateHooks hooks()
     {
         return {[this] { ++notes; },
-                [this](const QString& s, const QString& k, const QString& v) { errors << s + "|" + k + "|" + v; },
-                [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); }};
+                [this](const QString& s, const QString& k, const QString& v) { errors << s + "|" + k + "|" + v; }};
     }
 };
 
@@ -98,6 +98,7 @@ TEST_F(LocalDatabase, VersionCases)
 TEST_F(LocalDatabase, VersionCheckThatCannotWriteGoesToTheErrorFile)
 {
     exec("DROP TABLE T_VERSION; PRAGMA query_only = ON;");
+    korvel::ScopedClock clock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
     VersionHooks hooks;
     EXPECT_EQ(korvel::UpdateDatabaseVersion(db, hooks.hooks()), VersionUpdate::Failed);
     ASSERT_EQ(hooks.errors.size(), 1);
