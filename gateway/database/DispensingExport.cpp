@@ -78,7 +78,7 @@ int exportDispensingData(SqliteDatabase& db, const DispensingGridModel& grid, co
             while ((step = statement.step()) == SqliteStatement::Step::Row) {
                 QStringList values;
                 for (int column = 0; column < columns; ++column)
-                    values << dispensingCellText(statement, column, grid.locale());
+                    values << dispensingCellText(statement, column, grid.cellFormat());
                 if (out.write(exportLine(values, separator).toUtf8() + kLineEnd) < 0)
                     return false;
                 if (++rows % kProgressEveryRows == 0 && options.progress)

@@ -4,7 +4,7 @@ namespace korvel {
 
 namespace {
 
-enum Column : int { kVolume = 9, kDispensingDate = 11, kDispensingTime = 12, kCreateDateTime = 13 };
+enum Column : int { kVolume = 9, kDispensingDate = 11, kCreateDateTime = 13 };
 constexpr int kColumns = int(kDispensingFields.size());
 
 // The locale's short date with a four-digit year, as the grid shows dates.
@@ -18,26 +18,31 @@ QString dateFormat(const QLocale& locale)
 
 } // namespace
 
-QString dispensingCellText(const SqliteStatement& row, int column, const QLocale& locale)
+CellFormat::CellFormat(const QLocale& locale)
+    : locale(locale), date(dateFormat(locale)), dateTime(date + QStringLiteral(" hh:mm:ss"))
+{
+}
+
+QString dispensingCellText(const SqliteStatement& row, int column, const CellFormat& format)
 {
     if (row.isNull(column))
         return {};
-    const QString stored = row.text(column);
     switch (column) {
     case kVolume:
-        return locale.toString(row.real(column), 'g', 15);
+        return format.locale.toString(row.real(column), 'g', 15);
     case kDispensingDate: {
-        const QDate date = QDate::fromString(stored, QLatin1String(kSqlDateFormat));
-        return date.isValid() ? locale.toString(date, dateFormat(locale)) : stored;
+        const QString stored = row.text(column);
+        const QDate date = QDate::fromString(stored, Qt::ISODate);
+        return date.isValid() ? date.toString(format.date) : stored;
     }
-    case kDispensingTime:
-        return stored;
     case kCreateDateTime: {
-        const QDateTime when = QDateTime::fromString(stored, QLatin1String(kSqlDateTimeFormat));
-        return when.isValid() ? locale.toString(when, dateFormat(locale) + QStringLiteral(" hh:mm:ss")) : stored;
+        const QString stored = row.text(column);
+        const QDateTime when(QDate::fromString(stored.left(10), Qt::ISODate),
+                             QTime::fromString(stored.mid(11), Qt::ISODate));
+        return when.isValid() ? when.toString(format.dateTime) : stored;
     }
     default:
-        return stored;
+        return row.text(column);
     }
 }
 
@@ -108,7 +113,7 @@ int DispensingGridModel::readRows(int count, std::vector<QStringList>& into)
         QStringList cells;
         cells.reserve(kColumns);
         for (int column = 0; column < kColumns; ++column)
-            cells << dispensingCellText(*statement_, column, locale_);
+            cells << dispensingCellText(*statement_, column, format_);
         into.push_back(std::move(cells));
         ++read;
     }

@@ -14,8 +14,16 @@
 
 namespace korvel {
 
+// How cells show numbers and dates: the locale's, with four-digit years.
+struct CellFormat {
+    explicit CellFormat(const QLocale& locale = QLocale());
+    QLocale locale;
+    QString date;
+    QString dateTime;
+};
+
 // Display text of one column of the current row of a grid query.
-QString dispensingCellText(const SqliteStatement& row, int column, const QLocale& locale);
+QString dispensingCellText(const SqliteStatement& row, int column, const CellFormat& format);
 
 class DispensingGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -25,8 +33,8 @@ public:
     explicit DispensingGridModel(QObject* parent = nullptr);
 
     void setDatabase(SqliteDatabase* db) { db_ = db; }
-    void setLocale(const QLocale& locale) { locale_ = locale; }
-    const QLocale& locale() const { return locale_; }
+    void setLocale(const QLocale& locale) { format_ = CellFormat(locale); }
+    const CellFormat& cellFormat() const { return format_; }
     // Titles of the fourteen columns; a column without one shows its field name.
     void setColumnTitles(const QStringList& titles);
     QString columnTitle(int column) const;
@@ -60,7 +68,7 @@ private:
     int readRows(int count, std::vector<QStringList>& into);
 
     SqliteDatabase* db_ = nullptr;
-    QLocale locale_;
+    CellFormat format_;
     QStringList titles_;
     DispensingQuery query_;
     std::optional<SqliteStatement> statement_;  // open while rows remain unread
