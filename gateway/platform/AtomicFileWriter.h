@@ -1,0 +1,27 @@
+#pragma once
+// Rewrites a file so that readers and crashes see either the old or the new content,
+// never a mix: the content goes to a temporary file in the same folder, is flushed to
+// disk, and replaces the target by rename. Every file the gateway rewrites goes through
+// here (settings, saved order lists, unit registry, results document).
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+namespace korvel {
+
+class AtomicFileWriter {
+public:
+    // Writes the content; returns false (and the reason in *error) when anything fails,
+    // in which case the target keeps its old content and no temporary file is left.
+    static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
+
+    // Streams the content through produce(); a false return from produce() abandons
+    // the write the same way a failing disk would.
+    static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce,
+                      QString* error = nullptr);
+};
+
+} // namespace korvel
