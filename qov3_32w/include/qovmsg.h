@@ -17,7 +17,7 @@
 extern "C" {
 #endif
 
-typedef struct QovWindowTag* QOVHWND;
+typedef struct QovWindow_* QOVHWND; /* same handle type as in qov3.h */
 typedef intptr_t (*QOVWNDPROC)(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
 /* Messages the layer itself generates. */
