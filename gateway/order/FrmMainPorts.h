@@ -1,0 +1,83 @@
+#pragma once
+// The narrow interfaces through which the main form reaches the parts around it. Each is
+// implemented by the part that owns the operation (services form, serial link form, WLAN
+// link form, shell) and handed to TFormMain::SetPorts; tests hand in recording fakes.
+// A port that is not set is simply not called.
+
+#include "order/OrderClass.h"
+
+#include <QString>
+
+struct IQovSend;
+
+namespace korvel {
+
+// The order service of the services form.
+class IOrderService {
+public:
+    virtual ~IOrderService() = default;
+    // Sends the record through the order service; the caller keeps ownership of send.
+    // The result is the library's status (0 or a negative error code).
+    virtual int OrderServiceSendData(IQovSend* send, bool useHeader) = 0;
+};
+
+// The serial link form (controller line): its release telegram, its two timers and its
+// local data log.
+class ISerialLink {
+public:
+    virtual ~ISerialLink() = default;
+    // Queues the release ("1") or refusal ("0") telegram for a controller.
+    virtual void AUFTRAGSFREIGABE(const QString& ADR_NUMMER, const QString& Auftrag,
+                                  const QString& Freigabe, const QString& Position) = 0;
+    virtual bool TimerPollingEnabled() const = 0;
+    virtual void SetTimerPollingEnabled(bool enabled) = 0;
+    virtual void SetTimerTIMEOUTEnabled(bool enabled) = 0;
+    // Appends one line to the serial data log "log.txt".
+    virtual void SaveLokalData(const QString& Daten) = 0;
+};
+
+// The WLAN link form (Kordal meters).
+class IWlanLink {
+public:
+    virtual ~IWlanLink() = default;
+    // The decision for a "UDP" record; Freigabe already holds 2 (released) or 1 (refused).
+    virtual void AUFTRAGSFREIGABE(TOrderClass record) = 0;
+    // Deletes the ListViewKordalOrder entry of the record's order.
+    virtual void ListViewKordalOrderDelete(TOrderClass record) = 0;
+    virtual QString GetFServerIP() const = 0;
+    virtual quint16 GetFServerPort() const = 0;
+};
+
+// The daily debug log of the shell.
+class IDebugLog {
+public:
+    virtual ~IDebugLog() = default;
+    // One line, line end added by the log.
+    virtual void WriteLog(const QString& text) = 0;
+};
+
+// The status memo of the monitor tab (callers check DEBUG first).
+class IStatusOutput {
+public:
+    virtual ~IStatusOutput() = default;
+    virtual void STATUSAUSGABE(const QString& Ausgabe) = 0;
+};
+
+// Settings values the order heart reads.
+class IGatewaySettings {
+public:
+    virtual ~IGatewaySettings() = default;
+    // Own device location: key DLOC in section DLOC, default "BRAX-00002".
+    virtual QString DLOC() const = 0;
+};
+
+struct FrmMainPorts {
+    IOrderService* orderService = nullptr;
+    ISerialLink* serialLink = nullptr;
+    IWlanLink* wlanLink = nullptr;
+    IDebugLog* debugLog = nullptr;
+    IStatusOutput* statusOutput = nullptr;
+    IGatewaySettings* settings = nullptr;
+};
+
+}  // namespace korvel

@@ -1,0 +1,99 @@
+// The saved order lists: ListViewActiveOrders in "Orderlist.dat" (rows in state "R" are
+// results the network has not yet received) and ListViewKordalOrder in "ExOrderlist.dat".
+
+#include "order/FrmMain.h"
+
+#include "order/ListFileFormat.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvel {
+
+namespace {
+
+const QString ActiveOrdersName = QStringLiteral("ListViewActiveOrders");
+const QString KordalOrdersName = QStringLiteral("ListViewKordalOrder");
+
+bool readFile(const QString& path, QByteArray& content, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TFormMain::OrderListPath() const
+{
+    return DirUserData + QStringLiteral("Orderlist.dat");
+}
+
+QString TFormMain::ExOrderListPath() const
+{
+    return DirUserData + QStringLiteral("ExOrderlist.dat");
+}
+
+bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
+{
+    QString error;
+    if (AtomicFileWriter::write(path, SerializeListRows(listName, list), &error))
+        return true;
+    WriteLog(QStringLiteral("SaveOrderLists:") + error);
+    return false;
+}
+
+bool TFormMain::SaveOrderLists()
+{
+    const bool active = SaveOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
+    const bool kordal = SaveOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
+    return active && kordal;
+}
+
+void TFormMain::LoadOrderList(const QString& path, const QString& listName, ListView& list)
+{
+    list.clear();
+    if (!QFileInfo::exists(path)) {
+        SaveOrderList(path, listName, list);
+        return;
+    }
+    QByteArray content;
+    QString error;
+    std::vector<ListRowText> rows;
+    if (!readFile(path, content, &error) || !ParseListRows(content, rows, &error)) {
+        WriteLog(QStringLiteral("LoadOrderLists:") + path + QStringLiteral(": ") + error);
+        SetUnreadableListAside(path);
+        return;
+    }
+    for (const ListRowText& row : rows)
+        list.add(row.caption, row.subItems);
+}
+
+// The next save would overwrite the unreadable file; keep it for a person to look at.
+void TFormMain::SetUnreadableListAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".unreadable-") +
+                          Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (QFile::rename(path, aside))
+        WriteLog(QStringLiteral("LoadOrderLists:kept as ") + aside);
+    else
+        WriteLog(QStringLiteral("LoadOrderLists:cannot keep ") + path + QStringLiteral(" as ") + aside);
+}
+
+void TFormMain::LoadOrderLists()
+{
+    LoadOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
+    LoadOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
+}
+
+} // namespace korvel

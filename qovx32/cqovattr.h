@@ -1,0 +1,30 @@
+// Attribute object: a name and a value, kept in the order they were added to a node.
+#pragma once
+
+#include "qovx32.h"
+
+#include <string>
+
+namespace qovx {
+
+class CQovAttrImpl final : public CQovAttr {
+public:
+    CQovAttrImpl(const char* name, const char* value) : name_(name), value_(value) {}
+    ~CQovAttrImpl() = default;
+
+    void QOVX_CALL Delete() override;
+    const char* QOVX_CALL GetName() override { return name_.c_str(); }
+    int QOVX_CALL SetName(const char* name) override;
+    const char* QOVX_CALL GetValue() override { return value_.c_str(); }
+    int QOVX_CALL SetValue(const char* value) override;
+    void QOVX_CALL DeletingDestructor(unsigned flags) override;
+
+    const std::string& name() const { return name_; }
+    const std::string& value() const { return value_; }
+
+private:
+    std::string name_;
+    std::string value_;
+};
+
+}  // namespace qovx
