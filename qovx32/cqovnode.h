@@ -130,7 +130,7 @@ private:
     int type_;
     int childCursor_ = 0;
     std::vector<unsigned char> decoded_;
-    std::unique_ptr<CQovChkImpl> checker_;
+    CQovChkImpl checker_;  // the node's own checker, part of the node
     std::vector<std::unique_ptr<CQovAttrImpl>> attributes_;
     std::vector<std::unique_ptr<CQovNodeImpl>> children_;
     std::vector<CQovNodeImpl*> texts_;
