@@ -56,34 +56,32 @@ void TFormVelmar::WriteLog(const QString& text) const
         log_(text);
 }
 
-void TFormVelmar::StartService(TQovSimpleService3* component, const QString& LDId, const QString& LDLoc,
-                               QChar LDiQual, QChar LDoQual, int LPrio, const QString& Key, const QString& LInfo,
-                               QChar LRep, qint64 LSince, bool LLogin, bool LDebug)
+void TFormVelmar::StartService(TQovSimpleService3* component, const QString& serviceName, const ServiceStart& start)
 {
-    if (component == nullptr)
-        return;
-    component->DId = LDId;
-    component->DLoc = LDLoc;
-    component->DiQual = LDiQual;
-    component->DoQual = LDoQual;
-    component->Prio = LPrio;
-    component->Key = Key;
-    component->Info = LInfo;
-    component->Resend = LRep;
-    component->ResendSince = LSince;
-    component->LoginOnActive = LLogin;
-    component->Debug = LDebug;
-    component->setActive(true);
+    if (component) {
+        component->DId = start.LDId;
+        component->DLoc = start.LDLoc;
+        component->DiQual = start.LDiQual;
+        component->DoQual = start.LDoQual;
+        component->Prio = start.LPrio;
+        component->Key = start.Key;
+        component->Info = start.LInfo;
+        component->Resend = start.LRep;
+        component->ResendSince = start.LSince;
+        component->LoginOnActive = start.LLogin;
+        component->Debug = start.LDebug;
+        component->setActive(true);
+    }
+    WriteLog(QStringLiteral("FormVelmar.") + serviceName + QStringLiteral(".Start:") + start.LDId + QLatin1Char(' ') +
+             start.LDLoc + QLatin1Char(' ') + start.LInfo);
 }
 
 int TFormVelmar::OrderServiceStart(const QString& LDId, const QString& LDLoc, QChar LDiQual, QChar LDoQual,
                                    int LPrio, const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince,
                                    bool LLogin, bool LDebug)
 {
-    StartService(QovSimpleService3Order, LDId, LDLoc, LDiQual, LDoQual, LPrio, Key, LInfo, LRep, LSince, LLogin,
-                 LDebug);
-    WriteLog(QStringLiteral("FormVelmar.OrderService.Start:") + LDId + QLatin1Char(' ') + LDLoc + QLatin1Char(' ') +
-             LInfo);
+    StartService(QovSimpleService3Order, QStringLiteral("OrderService"),
+                 {LDId, LDLoc, LDiQual, LDoQual, LPrio, Key, LInfo, LRep, LSince, LLogin, LDebug});
     return 1;
 }
 
@@ -91,10 +89,8 @@ int TFormVelmar::DataServiceStart(const QString& LDId, const QString& LDLoc, QCh
                                   int LPrio, const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince,
                                   bool LLogin, bool LDebug)
 {
-    StartService(QovSimpleService3Data, LDId, LDLoc, LDiQual, LDoQual, LPrio, Key, LInfo, LRep, LSince, LLogin,
-                 LDebug);
-    WriteLog(QStringLiteral("FormVelmar.DataService.Start:") + LDId + QLatin1Char(' ') + LDLoc + QLatin1Char(' ') +
-             LInfo);
+    StartService(QovSimpleService3Data, QStringLiteral("DataService"),
+                 {LDId, LDLoc, LDiQual, LDoQual, LPrio, Key, LInfo, LRep, LSince, LLogin, LDebug});
     return 1;
 }
 

@@ -88,9 +88,16 @@ public:
 
 private:
     TQovSimpleService3* CreateServiceComponent(int service);
-    void StartService(TQovSimpleService3* component, const QString& LDId, const QString& LDLoc, QChar LDiQual,
-                      QChar LDoQual, int LPrio, const QString& Key, const QString& LInfo, QChar LRep,
-                      qint64 LSince, bool LLogin, bool LDebug);
+    struct ServiceStart {
+        QString LDId, LDLoc;
+        QChar LDiQual, LDoQual;
+        int LPrio;
+        QString Key, LInfo;
+        QChar LRep;
+        qint64 LSince;
+        bool LLogin, LDebug;
+    };
+    void StartService(TQovSimpleService3* component, const QString& serviceName, const ServiceStart& start);
     // The component made active first; null when it was destroyed.
     TQovSimpleService3* Activated(TQovSimpleService3* component);
     IQovSend* ReadFrom(TQovSimpleService3* component, const QString& serviceName);
