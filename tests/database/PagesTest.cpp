@@ -4,6 +4,7 @@
 #include "database/DispensingDataPage.h"
 #include "database/DispensingRecords.h"
 #include "database/OperatorsPage.h"
+#include "database/PreparationPanel.h"
 #include "database/ProductsPage.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -275,4 +276,22 @@ TEST_F(DatabasePages, DispensingTabFiltersSortsRefreshesAndExports)
     EXPECT_EQ(page.EditOrderSearch->Text(), "");
     EXPECT_EQ(page.DBGrid.rowCount(), 4);
     EXPECT_EQ(page.DateTimePickerStart->Date(), QDate(2024, 12, 24));
+}
+
+TEST(PreparationPanelFill, FillsAnEmptySchemaRowByRowWithProgress)
+{
+    QTemporaryDir folder;
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(folder.filePath("empty.db"), SqliteDatabase::OpenMode::ReadWriteCreate));
+    ASSERT_TRUE(db.executeScript(databaseSchema()));
+    FakeSettings settings;
+    PreparationPanel panel(settings.context(&db));
+    EXPECT_FALSE(panel.PanelPreparation->Visible());
+    panel.ButtonQualityname->click();
+    EXPECT_EQ(panel.LabelProgress->Caption(), "T_QUALITYNAME: 100 / 100");
+    EXPECT_EQ(panel.LabelResult->Caption(), "T_QUALITYNAME: OK");
+    SqliteStatement count = db.prepare("SELECT count(*), max(Quality) FROM T_QUALITYNAME");
+    ASSERT_EQ(count.step(), SqliteStatement::Step::Row);
+    EXPECT_EQ(count.integer(0), 100);
+    EXPECT_EQ(count.text(1), "099");
 }
