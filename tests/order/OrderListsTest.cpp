@@ -25,13 +25,14 @@ class OrderLists : public FormTest {
 protected:
     OrderLists()
     {
-        // Count the releases of the rows' send objects.
-        form.ListViewRVL.setDataDeleter([this](void* data) {
-            ++released;
+        // Count the releases of the rows' send objects; the form outlives this class's
+        // members, so the count is shared with the deleter.
+        form.ListViewRVL.setDataDeleter([count = released](void* data) {
+            ++*count;
             static_cast<IQovSend*>(data)->Delete();
         });
     }
-    int released = 0;
+    std::shared_ptr<int> released = std::make_shared<int>(0);
 };
 
 TEST_F(OrderLists, RowFilledFromAnOrderRecord)
@@ -109,7 +110,7 @@ TEST_F(OrderLists, ReplacingARowsObjectReleasesTheOldOneOnce)
     IQovOrder* order = OrderOf(newer);
     const int filled = form.RvlRowFill(row, newer, order);
     order->Delete();
-    EXPECT_EQ(released, 1);
+    EXPECT_EQ(*released, 1);
     EXPECT_EQ(form.RvlRowSend(filled), newer);
     EXPECT_EQ(form.ListViewRVL.item(filled).subItem(RvlColumn::IST), "2,000");
 
@@ -117,10 +118,10 @@ TEST_F(OrderLists, ReplacingARowsObjectReleasesTheOldOneOnce)
     order = OrderOf(newer);
     form.RvlRowFill(filled, newer, order);
     order->Delete();
-    EXPECT_EQ(released, 1);
+    EXPECT_EQ(*released, 1);
 
     form.ListViewRVL.remove(filled);
-    EXPECT_EQ(released, 2);
+    EXPECT_EQ(*released, 2);
     EXPECT_EQ(form.ListViewRVL.count(), 0);
 }
 
