@@ -1,0 +1,13 @@
+#pragma once
+// The monitor's telegram decoder: a clicked line of the telegram memo explained field by
+// field, lines separated by "\n\r". Pure text work, so any line (however short or odd)
+// yields a hint or nothing, never a fault.
+
+#include <QString>
+
+namespace korvel {
+
+// Empty for a line without ">".
+QString TelegramHint(const QString& memoLine);
+
+} // namespace korvel

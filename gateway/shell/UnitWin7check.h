@@ -1,0 +1,16 @@
+#pragma once
+// The regional-settings check after start: the gateway's number and date texts assume
+// German regional settings, so other settings earn the user a notice.
+
+#include <QString>
+
+namespace korvel {
+
+// True when the settings ("Locale~LocaleName", see UserLocale) are not German and the
+// notice should be shown.
+bool RegionalSettingsNeedNotice(const QString& userLocale);
+
+// The notice with both values, in the given language ("DE" or "EN").
+QString RegionalSettingsNotice(const QString& userLocale, const QString& language);
+
+} // namespace korvel
