@@ -355,4 +355,24 @@ TEST_F(ReleaseCheck, TraceOfOneRelease)
     EXPECT_EQ(log.lines, expected);
 }
 
+// The request timer runs the check once, which answers the request and saves the lists.
+TEST_F(ReleaseCheck, RequestTimerRunsTheCheckAndTheListsAreSaved)
+{
+    AddPosition(at(1, "QOVTXOM010"));
+    AddRequest(QStringLiteral("4711"), QStringLiteral("1,000"), QStringLiteral("5"), QStringLiteral("2"),
+               QStringLiteral("010"));
+    EXPECT_EQ(form.TimerOrderRequest.Interval(), 15000);
+    form.TimerOrderRequest.setEnabled(true);
+
+    form.TimerOrderRequest.fire();
+
+    EXPECT_FALSE(form.TimerOrderRequest.Enabled());
+    EXPECT_EQ(serial.releases.size(), 1u);
+    TFormMain restarted;
+    restarted.DirUserData = form.DirUserData;
+    restarted.LoadOrderLists();
+    ASSERT_EQ(restarted.ListViewActiveOrders.count(), 1);
+    EXPECT_EQ(restarted.ListViewActiveOrders.item(0).subItems(), form.ListViewActiveOrders.item(0).subItems());
+}
+
 }  // namespace
