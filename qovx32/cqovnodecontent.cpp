@@ -180,6 +180,7 @@ CQovAttr* CQovNodeImpl::AddAttribute(const char* name, const char* value)
         return nullptr;
     }
     attributes_.push_back(std::make_unique<CQovAttrImpl>(name, value));
+    attributes_.back()->setOwnedByNode();
     setNodeError(QOVX_OK);
     return attributes_.back().get();
 }
