@@ -80,6 +80,9 @@ bool GatewayProgram::start()
         WriteLog(QStringLiteral("StartOnce:") + startOnce_->error());
     }
 
+    QObject::connect(startOnce_.get(), &StartOnce::raiseRequested, startOnce_.get(),
+                     [] { WriteLog(QStringLiteral("StartOnce:zweiter Start, Fenster nach vorn")); });
+
     form_ = std::make_unique<TFormMain>();
     shellPorts_ = std::make_unique<ShellPorts>(*form_);
     FrmMainPorts ports = form_->Ports();
@@ -114,8 +117,6 @@ int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
         return program.exitCode();
     TFormMain& form = program.form();
     QObject::connect(&form, &TFormMain::FormClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&program.startOnce(), &StartOnce::raiseRequested, &form,
-                     [] { WriteLog(QStringLiteral("Zweiter Start abgewiesen (ohne Fenster)")); });
     InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
     form.FormShow();
     printLine(QStringLiteral("Korvel: running headless, data root ") + form.DataRoot);
