@@ -21,17 +21,7 @@ protected:
 IQovSend* makeSend(const char16_t* dId, char16_t refId, const char16_t* key, int32_t pos = 1,
                    int64_t time = 1710493200)
 {
-    IQovSend* send = CreateQovSend(nullptr);
-    IQovHeader* h = CreateQovHeader(nullptr);
-    h->SetDId(dId);
-    h->SetDLoc(u"WS1");
-    h->SetTime(time);
-    send->SetHeader(h);
-    h->Delete();
-    IQovReference* r = CreateQovReference(nullptr);
-    r->SetIdAndStr(refId, key);
-    send->SetReference(r);
-    r->Delete();
+    IQovSend* send = newSend(dId, u"WS1", time, refId, key);
     send->SetPos(pos);
     return send;
 }
