@@ -17,11 +17,19 @@ namespace {
 const QString ActiveOrdersName = QStringLiteral("ListViewActiveOrders");
 const QString KordalOrdersName = QStringLiteral("ListViewKordalOrder");
 
+// A list holds a few hundred rows at most; anything far larger is no list of ours and is
+// not worth holding in memory.
+constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
+
 bool readFile(const QString& path, QByteArray& content, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
+        return false;
+    }
+    if (file.size() > MaxListFileBytes) {
+        *error = QStringLiteral("file of %1 bytes is too large for a list").arg(file.size());
         return false;
     }
     content = file.readAll();
@@ -30,6 +38,15 @@ bool readFile(const QString& path, QByteArray& content, QString* error)
         return false;
     }
     return true;
+}
+
+std::vector<ListRowText> rowsOf(const ListView& list)
+{
+    std::vector<ListRowText> rows;
+    rows.reserve(list.count());
+    for (const ListItem& item : list)
+        rows.push_back({item.caption(), item.subItems()});
+    return rows;
 }
 
 } // namespace
@@ -47,7 +64,7 @@ QString TFormMain::ExOrderListPath() const
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
     QString error;
-    if (AtomicFileWriter::write(path, SerializeListRows(listName, list), &error))
+    if (AtomicFileWriter::write(path, SerializeListRows(listName, list.columnHeaders(), rowsOf(list)), &error))
         return true;
     WriteLog(QStringLiteral("SaveOrderLists:") + error);
     return false;

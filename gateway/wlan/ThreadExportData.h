@@ -8,7 +8,7 @@
 // serves one thread at a time, so any number of threads may run at once.
 
 #include "order/OrderClass.h"
-#include "wlan/DispensingWriter.h"
+#include "database/DispensingWriter.h"
 
 #include <QDateTime>
 #include <QPointer>

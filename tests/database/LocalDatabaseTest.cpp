@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "database/DatabaseConnections.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 
@@ -136,4 +137,26 @@ TEST(LocalDatabaseFiles, LengthNotesGoIntoBothLanguageFilesKeepingTheirOtherText
         EXPECT_EQ(readDe.readString("INDEX", key), "( 1..22 Zeichen )");
         EXPECT_EQ(readEn.readString("INDEX", key), "( 1..22 signs )");
     }
+}
+
+TEST(DatabaseConnectionsOpen, InstallsAtFirstStartAndRefusesACorruptFile)
+{
+    QTemporaryDir folder;
+    korvel::DatabaseConnections fresh;
+    QString error;
+    ASSERT_EQ(fresh.open(folder.path(), &error), korvel::DatabaseConnections::Result::Open) << error.toStdString();
+    EXPECT_TRUE(fresh.main().isOpen() && fresh.grid().isOpen() && fresh.writer()->isOpen());
+    EXPECT_TRUE(QFile::exists(folder.filePath("rvl.db")));
+
+    QTemporaryDir other;
+    QFile corrupt(other.filePath("rvl.db"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(8192, 'z'));
+    corrupt.close();
+    korvel::DatabaseConnections broken;
+    EXPECT_EQ(broken.open(other.path(), &error), korvel::DatabaseConnections::Result::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(broken.isOpen());
+    ASSERT_TRUE(corrupt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(corrupt.readAll(), QByteArray(8192, 'z'));  // never "repaired" over
 }

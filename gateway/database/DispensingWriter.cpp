@@ -1,4 +1,4 @@
-#include "wlan/DispensingWriter.h"
+#include "database/DispensingWriter.h"
 
 #include <QMutexLocker>
 
