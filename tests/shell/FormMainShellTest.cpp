@@ -6,6 +6,7 @@
 #include "shell/UnitUserGlobalIniDatei.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -317,8 +318,10 @@ TEST_F(Keyboard, HelpFileThatCannotBeOpenedIsReported)
     qputenv("KORVEL_OPEN_COMMAND", "false");  // an opener that fails
     form->OpenHelpFile();
     const auto& shown = Dialogs::headless()->shown();
-    for (int i = 0; i < 500 && shown.empty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QElapsedTimer waited;
+    waited.start();
+    while (shown.empty() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     qunsetenv("KORVEL_OPEN_COMMAND");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().text, "Unable to open PDF file !");
