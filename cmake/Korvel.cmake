@@ -29,7 +29,8 @@ set(KORVEL_TEST_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "QOVTRACE=0")
+    "QOVTRACE=0"
+    "QOVBROADCAST=127.0.0.1")   # protocol library discovery stays on loopback in tests
 
 # korvel_add_gtest(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT s] [LABELS l ...])
 # One test executable per area; GoogleTest's main unless the sources bring their own.

@@ -56,7 +56,8 @@ public:
     QLocale Locale;             // local number and date format of all list cells
 
     // ---- Order lists (OrderLists.cpp) -------------------------------------------------
-    ListView ListViewRVL;           // network order positions; each row owns its IQovSend
+    ListView ListViewRVL;           // network order positions; each row owns its IQovSend and
+                                    // enters through RvlRowFill (LookupSend relies on it)
     ListView ListViewUser;          // display copy of ListViewRVL
     ListView ListViewOrderRequest;  // release requests waiting for the check
     ListView ListViewActiveOrders;  // released and running dispensings

@@ -14,6 +14,7 @@
 #include <qov3.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace korvel {

@@ -382,8 +382,17 @@ DiscoveryAnswer parseDiscoveryAnswer(const char* data, size_t size)
     if (!proxy.empty() && inet_pton(AF_INET, proxy.c_str(), &addr) == 1)
         answer.proxy = std::move(proxy);
     answer.version = wordAfter(text, " V ");
-    answer.outdated = !answer.version.empty() &&
-                      static_cast<unsigned char>(answer.version[0]) <= '2';
+    // Below 3 is outdated, judged by the major number (digits up to the first '.'), so a
+    // manager of version 10 or later is not refused; other texts keep the character rule.
+    const std::string& v = answer.version;
+    if (!v.empty() && v[0] >= '0' && v[0] <= '9') {
+        long major = 0;
+        for (size_t i = 0; i < v.size() && v[i] >= '0' && v[i] <= '9' && major < 1000; ++i)
+            major = major * 10 + (v[i] - '0');
+        answer.outdated = major < 3;
+    } else {
+        answer.outdated = !v.empty() && static_cast<unsigned char>(v[0]) <= '2';
+    }
     return answer;
 }
 

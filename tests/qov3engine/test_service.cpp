@@ -1,0 +1,504 @@
+// A client that uses only the library's exports, against netman-peer over loopback.
+#include "peer_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+using namespace qovtest;
+
+namespace {
+
+std::string hex(const netman::Bytes& b, size_t from, size_t to)
+{
+    std::string out;
+    char buf[3];
+    for (size_t i = from; i < to && i < b.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", b[i]);
+        out += buf;
+    }
+    return out;
+}
+
+const char* kBook = R"(
+[4711/1]
+OrderDId = QOVTXOM013
+OrderState = O
+ItemNumber = 013
+NominalAmount = 5.5
+[4711/2]
+OrderDId = QOVTXOM017
+NominalAmount = 2
+[4712/1]
+OrderDId = QOVTXOM013
+NominalAmount = 40
+)";
+
+struct Received {
+    char16_t op;
+    int pos;
+    std::string order;
+    int dataLen;
+    QOV_OBJ_TYPE type;
+};
+
+class ServiceOverLoopback : public PeerFixture {
+protected:
+    void SetUp() override
+    {
+        PeerFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(book.parse(kBook, error)) << error;
+    }
+
+    // Reads every waiting record as a client does on QOV_DATA_WAITING.
+    std::vector<Received> readAll(IQovServ* s, size_t expected)
+    {
+        std::vector<Received> got;
+        pumpUntil([&] {
+            while (IQovSend* r = s->ReadData(1)) {
+                got.push_back({r->GetOperation(), r->GetPos(), u8(r->GetReference()->GetOrder()),
+                               r->GetDataLen(), r->GetObjType()});
+                r->Delete();
+            }
+            return got.size() >= expected;
+        });
+        return got;
+    }
+};
+
+TEST_F(ServiceOverLoopback, DiscoveryFindsThePeerConnectsAndLogsIn)
+{
+    startPeer();
+    IQovServ* s = createService();
+    EXPECT_EQ(s->GetState(), NOT_CONNECTED);
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+    EXPECT_EQ(events.postedCount(QOV_CONNECT), 0) << "posted messages wait for the loop";
+    EXPECT_TRUE(peer->countOf("discovery from 127.0.0.1") >= 1);
+    EXPECT_EQ(u8(s->GetAddress()), options.address);
+    ASSERT_TRUE(peerSaw("LINK QOVTXOM013/BRAX-00002"));
+    EXPECT_EQ(peer->countOf("op=C prio=9 doq=1 diq=1 key=\"key of the service\" resend=1"), 1u);
+    EXPECT_EQ(s->GetState(), LOGGED_IN);
+    EXPECT_TRUE(s->IsReady()) << "the login counts as the first READY";
+    EXPECT_EQ(s->SetReady(u'1', 0, 0), 0);
+    pumpFor(100);
+    EXPECT_EQ(peer->countOf("<- READY"), 0u) << "ready already: nothing is sent";
+    EXPECT_TRUE(pumpUntil([&] { return events.postedCount(QOV_CONNECT) == 1; }));
+}
+
+TEST_F(ServiceOverLoopback, QueryAllOrdersOnePerReadyThenUpdateEnd)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    ASSERT_EQ(s->DoSimpleQuery(u'5', nullptr, -2, -5), 0);
+    auto got = readAll(s, 4);
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].op, u'U');
+        EXPECT_EQ(got[i].dataLen, 1847);
+        EXPECT_EQ(got[i].type, ORDER_OBJ);
+    }
+    EXPECT_EQ(got[0].order, "4711");
+    EXPECT_EQ(got[1].pos, 2);
+    EXPECT_EQ(got[2].order, "4712");
+    EXPECT_EQ(got[3].op, u'E');
+    EXPECT_EQ(got[3].pos, -5) << "update end names any position";
+    EXPECT_EQ(got[3].dataLen, 0);
+    EXPECT_EQ(got[3].order, "**********");
+    EXPECT_EQ(events.count(QOV_DATA_WAITING), 4);
+    EXPECT_TRUE(peerSaw("<- READY", 4)) << "one READY per record read";
+    EXPECT_EQ(peer->countOf("order=\"**********\" pos=-5"), 2u) << "query and update end";
+}
+
+TEST_F(ServiceOverLoopback, OrderDataReadsBackThroughTheOrderInterface)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    ASSERT_EQ(s->DoSimpleQuery(u'5', u"4711", -2, 1), 0);
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    IQovSend* r = s->ReadData(1);
+    ASSERT_NE(r, nullptr);
+    auto* order = static_cast<IQovOrder*>(r->CreateData());
+    ASSERT_EQ(order->GetObjType(), ORDER_OBJ);
+    QOVCHAR buf[32];
+    ASSERT_EQ(order->GetOrderDId(buf), 0);
+    EXPECT_EQ(u8(buf), "QOVTXOM013");
+    EXPECT_DOUBLE_EQ(order->GetNominalAmount(), 5.5);
+    order->Delete();
+    r->Delete();
+}
+
+TEST_F(ServiceOverLoopback, SendRecordSplitOverThreeReadsIsDeliveredOnce)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    netman::Bytes rec = netman::sendRecord(options.self, 'U', '5', "4711", 3, std::u16string(1847, u'x'));
+    ASSERT_EQ(rec.size(), 4096u);
+    for (auto [from, to] : {std::pair<size_t, size_t>{0, 50}, {50, 1000}, {1000, 4096}}) {
+        peer->command("raw " + hex(rec, from, to));
+        pumpFor(100);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    pumpFor(100);
+    EXPECT_EQ(events.count(QOV_DATA_WAITING), 1);
+    IQovSend* r = s->ReadData(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetPos(), 3);
+    EXPECT_EQ(r->GetDataLen(), 1847);
+    r->Delete();
+}
+
+TEST_F(ServiceOverLoopback, EchoIsAnsweredByTheEngineAlone)
+{
+    startPeer();
+    loggedIn();
+    peer->command("echo");
+    // The answer is the request itself with operation 'D' and a new time.
+    ASSERT_TRUE(peerSaw("<- SEND RVLNM00000/NETMAN"));
+    EXPECT_EQ(peer->countOf("op=D ref=9"), 1u);
+    pumpFor(100);
+    EXPECT_EQ(events.count(QOV_DATA_WAITING), 0);
+}
+
+TEST_F(ServiceOverLoopback, FileOf8013BytesArrivesInThreeBlocksWithThreeReadys)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    std::string content(8013, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    std::string path = (dir / "result.xml").string();
+    std::ofstream(path, std::ios::binary) << content;
+
+    peer->command("file " + path);
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    pumpFor(100);
+    EXPECT_EQ(events.count(QOV_DATA_WAITING), 1);
+    EXPECT_EQ(peer->countOf("<- READY"), 3u) << "after the SEND and after each of the first two blocks";
+    EXPECT_EQ(peer->countOf("-> BLOB"), 3u);
+
+    IQovSend* r = s->ReadData(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetObjType(), FILE_OBJ);
+    auto* file = static_cast<IQovFile*>(r->CreateData());
+    QOVCHAR name[1848];
+    ASSERT_EQ(file->GetFileName(name), 0);
+    std::string local = u8(name);
+    EXPECT_EQ(std::filesystem::path(local).parent_path(), dir / "tmp");
+    EXPECT_EQ(std::filesystem::path(local).extension(), ".qov");
+    EXPECT_EQ(std::filesystem::path(local).stem().string().size(), 8u);
+    std::ifstream in(local, std::ios::binary);
+    std::string back((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(back, content);
+    file->Delete();
+    r->Delete();
+}
+
+TEST_F(ServiceOverLoopback, TwoRecordsWithoutReadyLeaveTheSecondAndNotifyTwice)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    netman::Bytes a = netman::sendRecord(options.self, 'U', '5', "1000", 1, {});
+    netman::Bytes b = netman::sendRecord(options.self, 'U', '5', "2000", 2, {});
+    peer->command("raw " + hex(a, 0, a.size()) + hex(b, 0, b.size()));
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 2; }));
+    EXPECT_EQ(s->GetState(), DATA_WAITING);
+    EXPECT_EQ(s->BytesInBuffer(RECV_BUF), 402u);
+    IQovSend* r = s->ReadData(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(u8(r->GetReference()->GetOrder()), "2000");
+    r->Delete();
+    EXPECT_EQ(s->ReadData(0), nullptr);
+    EXPECT_EQ(s->GetLastError(), -18);
+}
+
+TEST_F(ServiceOverLoopback, TimeSyncSetsTheClockThroughTheHookAndIsDelivered)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    int64_t before = time(nullptr);
+    peer->command("timesync");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    ASSERT_EQ(events.clockSets.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(events.clockSets[0]), static_cast<double>(before), 2.0);
+    IQovSend* r = s->ReadData(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetReference()->GetId(), u'0');
+    r->Delete();
+}
+
+TEST_F(ServiceOverLoopback, FatalMessageStopsEveryReconnect)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    peer->command("fatal Lizenz abgelaufen");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_MESSAGE_WAITING) >= 1; }));
+    EXPECT_EQ(events.postedCount(QOV_MESSAGE_WAITING), 1) << "sent synchronously, not posted";
+    ASSERT_EQ(events.boxes.size(), 1u) << "not fetched during the notification: the box shows";
+    EXPECT_EQ(events.boxes[0], u"1-F: Lizenz abgelaufen");
+    IQovMessage* m = s->GetMessage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetType(), u'F');
+    m->Delete();
+
+    peer->command("drop");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECTION_LOST) >= 1; }));
+    EXPECT_EQ(s->GetState(), LOST);
+    pumpFor(1500);
+    EXPECT_EQ(peer->countOf("connected from"), 1u) << "no reconnect after a fatal message";
+}
+
+TEST_F(ServiceOverLoopback, MessageFetchedInTheNotificationShowsNoBox)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    events.onCallback = [&](int reason) {
+        if (reason == QOV_MESSAGE_WAITING)
+            if (IQovMessage* m = s->GetMessage())
+                m->Delete();
+    };
+    peer->command("message 12 I Hallo Werkstatt");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_MESSAGE_WAITING) >= 1; }));
+    EXPECT_TRUE(events.boxes.empty());
+    peer->command("drop");
+    ASSERT_TRUE(peerSaw("connected from", 2)) << "a message that is not fatal keeps reconnecting";
+}
+
+struct VersionCase {
+    const char* version;
+    bool connects;
+};
+
+class ManagerVersion : public ServiceOverLoopback, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ManagerVersion, BelowThreeIsRefusedForGood)
+{
+    options.version = GetParam().version;
+    startPeer();
+    IQovServ* s = createService();
+    ASSERT_TRUE(peerSaw("discovery answer"));
+    if (GetParam().connects) {
+        ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+        EXPECT_TRUE(events.boxes.empty());
+        return;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_MESSAGE_WAITING) == 1; }));
+    EXPECT_EQ(s->GetLastError(), -47);
+    IQovMessage* m = s->GetMessage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetNumber(), 7);
+    EXPECT_EQ(m->GetType(), u'F');
+    EXPECT_EQ(u8(m->GetText()), "Network manager is outdated, version 3.0 or later is required!");
+    m->Delete();
+    pumpFor(4000);   // past a broadcast cycle
+    EXPECT_EQ(peer->countOf("connected from"), 0u);
+    EXPECT_EQ(peer->countOf("discovery answer"), 1u) << "no further discovery either";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ManagerVersion,
+                         ::testing::Values(VersionCase{"2.9", false}, VersionCase{"3.0", true},
+                                           VersionCase{"10.2", true}, VersionCase{"", true}));
+
+TEST_F(ServiceOverLoopback, LinkDroppedAndRestoredLogsInAgain)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    peer->command("drop");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECTION_LOST) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 2; }));
+    ASSERT_TRUE(peerSaw("op=C prio=9", 2)) << "the login goes out again by itself";
+    EXPECT_EQ(s->GetState(), LOGGED_IN);
+    // And the link works: a query is answered on it.
+    ASSERT_EQ(s->DoSimpleQuery(u'5', u"4712", -2, -5), 0);
+    auto got = readAll(s, 2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].order, "4712");
+}
+
+TEST_F(ServiceOverLoopback, LoginWaitsInTheRingUntilTheManagerIsThere)
+{
+    IQovServ* s = createService();
+    s->SetAddress(u16(options.address).c_str());
+    pumpFor(300);
+    EXPECT_EQ(s->GetState(), NOT_CONNECTED);
+    EXPECT_EQ(s->BytesInBuffer(SEND_BUF), 318u) << "the LINK login is queued";
+    startPeer();   // the fixed address is tried again on each cycle
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }, 8000));
+    ASSERT_TRUE(peerSaw("op=C prio=9"));
+    EXPECT_EQ(s->GetState(), LOGGED_IN);
+    EXPECT_EQ(s->BytesInBuffer(SEND_BUF), 0u);
+}
+
+struct QueryCase {
+    char16_t refId;
+    const char16_t* key;
+    int32_t result;
+    const char* seen;   // what the peer logs for the query, or null when nothing goes out
+};
+
+class SimpleQuery : public ServiceOverLoopback, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(SimpleQuery, KeyRules)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    const QueryCase& c = GetParam();
+    EXPECT_EQ(s->DoSimpleQuery(c.refId, c.key, -2, -5), c.result);
+    if (c.seen) {
+        EXPECT_TRUE(peerSaw(c.seen));
+    } else {
+        pumpFor(100);
+        EXPECT_EQ(peer->countOf("op=Q"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SimpleQuery,
+    ::testing::Values(QueryCase{u'5', nullptr, 0, "op=Q ref=5 kba=\"\" cust=\"\" plate=\"\" ident=\"\" order=\"**********\""},
+                      QueryCase{u'5', u"*", 0, "order=\"**********\" pos=-5"},
+                      QueryCase{u'5', u"4711", 0, "op=Q ref=5 kba=\"\" cust=\"\" plate=\"\" ident=\"\" order=\"4711\""},
+                      QueryCase{u'3', u"M-AB 123", 0, "op=Q ref=3 kba=\"\" cust=\"\" plate=\"M-AB 123\""},
+                      QueryCase{u'4', u"", 0, "ident=\"*************************\""},
+                      QueryCase{u'2', u" 12", -53, nullptr},
+                      QueryCase{u'C', u"ignored", 0, "op=Q ref=C"},
+                      QueryCase{u'7', u"4711", -1, nullptr}));
+
+TEST_F(ServiceOverLoopback, SendDataChecksBeforeQueuing)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    IQovSend* rec = CreateQovSend(nullptr);
+    IQovReference* ref = CreateQovReference(nullptr);
+    ref->SetIdAndStr(u'5', u"4711");
+    rec->SetReference(ref);
+    ref->Delete();
+    rec->SetPos(1);
+    rec->SetOperation(u'U');
+    rec->SetDataLen(0);
+    // Operation 'X' cannot be set through SetOperation; write it into the record's image.
+    uint8_t image[4096];
+    struct Sink {
+        uint8_t* p;
+        static int32_t QOVCALL save(void* u, const void* d, int32_t n)
+        {
+            std::memcpy(static_cast<Sink*>(u)->p, d, static_cast<size_t>(n));
+            return n;
+        }
+        static int32_t QOVCALL load(void* u, void* d, int32_t n)
+        {
+            auto* self = static_cast<Sink*>(u);
+            std::memcpy(d, self->p, static_cast<size_t>(n));
+            self->p += n;
+            return n;
+        }
+    } sink{image};
+    ASSERT_EQ(rec->SaveTo(Sink::save, &sink), 0);
+    image[2 * 40] = 'X';
+    Sink source{image};
+    ASSERT_EQ(rec->LoadFrom(Sink::load, &source), 0);
+    ASSERT_EQ(rec->GetOperation(), u'X');
+
+    uint32_t queued = s->BytesInBuffer(SEND_BUF);
+    EXPECT_EQ(s->SendData(rec, 0), -54);
+    EXPECT_EQ(s->GetLastError(), -54);
+    EXPECT_EQ(s->BytesInBuffer(SEND_BUF), queued) << "nothing queued";
+
+    rec->SetOperation(u'U');
+    EXPECT_EQ(s->SendData(rec, 0), 0);
+    ASSERT_TRUE(peerSaw("op=U ref=5"));
+    EXPECT_EQ(peer->countOf("<- SEND QOVTXOM013/BRAX-00002"), 1u) << "the service header replaced the record's";
+    rec->Delete();
+}
+
+TEST_F(ServiceOverLoopback, ResultFileTravelsAsBlobBlocks)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    std::string path = (dir / "results.xml").string();
+    std::string content(10000, 'r');
+    std::ofstream(path, std::ios::binary) << content;
+    IQovSend* rec = CreateQovSend(nullptr);
+    IQovReference* ref = CreateQovReference(nullptr);
+    ref->SetIdAndStr(u'5', u"4711");
+    rec->SetReference(ref);
+    ref->Delete();
+    rec->SetOperation(u'I');
+    IQovFile* file = CreateQovFile(u16(path).c_str());
+    rec->SetData(file);
+    file->Delete();
+    EXPECT_EQ(s->SendData(rec, 0), 10000) << "the byte count of the file";
+    rec->Delete();
+    ASSERT_TRUE(peerSaw("file complete"));
+    EXPECT_EQ(peer->countOf("<- BLOB"), 3u);
+    auto inbox = std::filesystem::directory_iterator(dir / "inbox");
+    ASSERT_NE(inbox, std::filesystem::directory_iterator());
+    EXPECT_EQ(std::filesystem::file_size(inbox->path()), 10000u);
+    EXPECT_TRUE(pumpUntil([&] { return events.count(QOV_ALL_SENT) >= 1; }));
+}
+
+TEST_F(ServiceOverLoopback, SendOnlyServiceCannotReceive)
+{
+    IQovServ* s = createService(u"QOVTXOM000", false, u'0');
+    EXPECT_EQ(s->ReadData(1), nullptr);
+    EXPECT_EQ(s->SetReady(u'1', 0, 0), -36);
+    EXPECT_EQ(s->IsReady(), 0);
+    EXPECT_EQ(s->SetNotification(nullptr, 10900), -1);
+    EXPECT_EQ(s->SetNotification(nullptr, 0), 0);
+    EXPECT_EQ(s->BytesInBuffer(static_cast<QOV_BUFFER>(7)), static_cast<uint32_t>(-1));
+    EXPECT_EQ(s->SetAddress(u"127.000.000.0001"), 0) << "16 characters";
+    EXPECT_EQ(u8(s->GetAddress()), "");
+}
+
+TEST_F(ServiceOverLoopback, ServiceWithBlankDIdReportsItsCheck)
+{
+    IQovServ* s = createService(u"", false);
+    EXPECT_EQ(s->GetLastError(), -50);
+}
+
+TEST_F(ServiceOverLoopback, DeletedServiceEngineSendsItsQueueThenGoes)
+{
+    startPeer();
+    IQovServ* s = createService(u"QOVTXOM013", true, u'1', true);
+    ASSERT_TRUE(QovDebugIsOpen());
+    forget(s);
+    s->SetNotification(nullptr, 0);
+    s->SetCallBack(nullptr, nullptr);
+    s->SetAddress(u16(options.address).c_str());
+    s->Delete();   // login and logout still queued: the engine outlives its service
+    ASSERT_TRUE(peerSaw("op=D prio=9"));
+    EXPECT_EQ(peer->countOf("op=C prio=9"), 1u);
+    ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); })) << "the last engine closes the debug window";
+}
+
+TEST_F(ServiceOverLoopback, DebugWindowKeepsLinesAndCountsObjects)
+{
+    startPeer();
+    IQovServ* s = createService(u"QOVTXOM013", true, u'1', true);
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+    ASSERT_GT(QovDebugLineCount(), 0);
+    char line[512];
+    bool sawConnected = false;
+    for (int i = 0; i < QovDebugLineCount(); ++i) {
+        ASSERT_EQ(QovDebugGetLine(i, line, sizeof line), 0);
+        sawConnected |= std::string(line).find("NetState TCP_CONNECTED, no timeout") != std::string::npos;
+    }
+    EXPECT_TRUE(sawConnected);
+    EXPECT_EQ(line[0], '[');
+    QovDebugClear();
+    QovDebugObjectInfo();
+    std::vector<std::string> report;
+    for (int i = 0; i < QovDebugLineCount(); ++i) {
+        QovDebugGetLine(i, line, sizeof line);
+        report.push_back(line);
+    }
+    ASSERT_GE(report.size(), 18u);
+    EXPECT_EQ(report[1], "Object Count:\t\tTotal\tUser");
+    EXPECT_EQ(report[3], "CQovServ\t\t1\t1");
+    EXPECT_EQ(report[4], "CQovCom\t\t1\t0");
+    EXPECT_EQ(report[8], "CQovSend\t\t2\t0") << "a service's own objects are not the user's";
+    EXPECT_EQ(report[9], "CQovHeader\t\t4\t0");
+    EXPECT_EQ(std::string(QovDebugSaveCaption()), "Save debug");
+}
+
+}   // namespace
