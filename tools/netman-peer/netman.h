@@ -5,7 +5,7 @@
 #pragma once
 
 #include "orderbook.h"
-#include "wire.h"
+#include "records.h"
 
 #include <atomic>
 #include <condition_variable>

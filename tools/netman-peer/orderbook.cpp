@@ -1,6 +1,6 @@
 #include "orderbook.h"
 
-#include "wire.h"
+#include "records.h"
 
 #include <algorithm>
 #include <cstdio>
