@@ -4,7 +4,8 @@ namespace qovx {
 
 void CQovAttrImpl::Delete()
 {
-    DeletingDestructor(1);
+    if (!ownedByNode_)
+        DeletingDestructor(1);
 }
 
 int CQovAttrImpl::SetName(const char* name)

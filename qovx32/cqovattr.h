@@ -19,12 +19,16 @@ public:
     int QOVX_CALL SetValue(const char* value) override;
     void QOVX_CALL DeletingDestructor(unsigned flags) override;
 
+    // An attribute a node holds belongs to the node; a client's Delete leaves it alone (the
+    // node's DeleteAttribute removes it).
+    void setOwnedByNode() { ownedByNode_ = true; }
     const std::string& name() const { return name_; }
     const std::string& value() const { return value_; }
 
 private:
     std::string name_;
     std::string value_;
+    bool ownedByNode_ = false;
 };
 
 }  // namespace qovx

@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace qovx {
 
 CQovNodeImpl::CQovNodeImpl(int type, std::string_view name, std::string_view value)
     : name_(name), value_(value), type_(type),
-      checker_(std::make_unique<CQovChkImpl>(processState().messageMode))
+      checker_(processState().messageMode)
 {
     clearNodeError();
 }
@@ -25,7 +24,7 @@ CQovNodeImpl* CQovNodeImpl::createElement(std::string_view name)
     // In automatic mode the first name outside the vocabulary switches checking on.
     ProcessState& state = processState();
     if (state.validationState == kValidationAutomatic &&
-        node->checker_->Classify(node) == QOVX_ERR_NOT_ALLOWED)
+        node->checker_.Classify(node) == QOVX_ERR_NOT_ALLOWED)
         state.validationState = kValidationOn;
     return node;
 }
@@ -341,15 +340,15 @@ int CQovNodeImpl::validateAttached(CQovNodeImpl* child)
 {
     ProcessState& state = processState();
     if (state.validationState == kValidationAutomatic) {
-        if (checker_->Classify(child) != QOVX_OK)
+        if (checker_.Classify(child) != QOVX_OK)
             return setNodeError(QOVX_OK);
         state.validationState = kValidationOn;
     }
     if (state.validationState != kValidationOn)
         return setNodeError(QOVX_OK);
-    if (checker_->CheckChild(child) == 1)
+    if (checker_.CheckChild(child) == 1)
         return setNodeError(QOVX_OK);
-    return setNodeError(QOVX_ERR_NOT_ALLOWED, checker_->errorText());
+    return setNodeError(QOVX_ERR_NOT_ALLOWED, checker_.errorText());
 }
 
 int CQovNodeImpl::InsertNode(CQovNode* node, int index)
@@ -407,7 +406,7 @@ int CQovNodeImpl::SetValidation(int state)
 int CQovNodeImpl::SetMessageMode(int mode)
 {
     processState().messageMode = mode;
-    checker_->SetMessageMode(mode);
+    checker_.SetMessageMode(mode);
     return QOVX_OK;
 }
 

@@ -103,7 +103,8 @@ public:
     {
         return !children_.empty() && children_.back()->filedIn_ == ChildList::Text;
     }
-    void writeTo(QovOutStream& out) const;
+    // Writes this node's subtree; false if memory ran out on the way.
+    bool write(QovOutStream& out) const noexcept;
 
 private:
     CQovNodeImpl(int type, std::string_view name, std::string_view value);
@@ -122,6 +123,7 @@ private:
     int deleteNamed(bool elementsOnly, const char* name, int occurrence);
     std::string* textAt(int index);
     int deleteAttributeWhere(bool (*matches)(const CQovAttrImpl&, const char*), const char* key);
+    void writeTo(QovOutStream& out) const;
     void writeElement(QovOutStream& out) const;
 
     CQovNodeImpl* parent_ = nullptr;
@@ -130,7 +132,7 @@ private:
     int type_;
     int childCursor_ = 0;
     std::vector<unsigned char> decoded_;
-    std::unique_ptr<CQovChkImpl> checker_;
+    CQovChkImpl checker_;  // the node's own checker, part of the node
     std::vector<std::unique_ptr<CQovAttrImpl>> attributes_;
     std::vector<std::unique_ptr<CQovNodeImpl>> children_;
     std::vector<CQovNodeImpl*> texts_;

@@ -102,10 +102,10 @@ int CQovNodeImpl::TrimText(int index)
     const std::string* text = textAt(index);
     if (!text)
         return 0;
-    const std::string trimmed(trimSpace(*text));
+    const std::string_view trimmed = trimSpace(*text);
     if (trimmed.size() == text->size())
         return 0;
-    SetText(trimmed.c_str(), index);
+    SetText(std::string(trimmed).c_str(), index);
     return 1;
 }
 
@@ -180,6 +180,7 @@ CQovAttr* CQovNodeImpl::AddAttribute(const char* name, const char* value)
         return nullptr;
     }
     attributes_.push_back(std::make_unique<CQovAttrImpl>(name, value));
+    attributes_.back()->setOwnedByNode();
     setNodeError(QOVX_OK);
     return attributes_.back().get();
 }

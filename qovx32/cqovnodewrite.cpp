@@ -11,6 +11,8 @@
 #include "qovstream.h"
 #include "qovtext.h"
 
+#include <new>
+
 namespace qovx {
 namespace {
 
@@ -84,12 +86,22 @@ void CQovNodeImpl::writeTo(QovOutStream& out) const
     }
 }
 
+bool CQovNodeImpl::write(QovOutStream& out) const noexcept
+{
+    try {
+        writeTo(out);
+        return true;
+    } catch (const std::bad_alloc&) {
+        processState().writeDepth = 0;
+        return false;
+    }
+}
+
 int CQovNodeImpl::SaveToStream(QovOutStream* out)
 {
     if (!out)
         return setNodeError(QOVX_ERR_INVALID);
-    writeTo(*out);
-    return QOVX_OK;
+    return write(*out) ? QOVX_OK : setNodeError(QOVX_ERR_NO_MEMORY);
 }
 
 int CQovNodeImpl::SaveToFile(const char* path)
@@ -99,7 +111,8 @@ int CQovNodeImpl::SaveToFile(const char* path)
     FileOutStream file(path);
     if (!file.isOpen())
         return setNodeError(QOVX_ERR_FILE_WRITE);
-    writeTo(file);
+    if (!write(file))
+        return setNodeError(QOVX_ERR_NO_MEMORY);
     // A failed write must not pass for a saved document.
     return setNodeError(file.close() ? QOVX_OK : QOVX_ERR_FILE_WRITE);
 }
@@ -107,8 +120,7 @@ int CQovNodeImpl::SaveToFile(const char* path)
 int CQovNodeImpl::SaveToConsole()
 {
     ConsoleOutStream console;
-    writeTo(console);
-    return QOVX_OK;
+    return write(console) ? QOVX_OK : setNodeError(QOVX_ERR_NO_MEMORY);
 }
 
 }  // namespace qovx

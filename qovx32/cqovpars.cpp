@@ -179,8 +179,8 @@ int CQovParsImpl::SaveToStream(QovOutStream* out)
         return setError(QOVX_ERR_INVALID);
     root_->SetIndent(indent_);
     UpdateStamp();
-    prolog_->writeTo(*out);
-    root_->writeTo(*out);
+    if (!prolog_->write(*out) || !root_->write(*out))
+        return setError(QOVX_ERR_NO_MEMORY, "out of memory");
     return setError(QOVX_OK);
 }
 
@@ -192,10 +192,12 @@ int CQovParsImpl::SaveToFile(const char* path)
     if (!file.isOpen())
         return setError(QOVX_ERR_FILE_WRITE, std::string("can't open file ") + path);
     const int result = SaveToStream(&file);
+    if (result != QOVX_OK)
+        return result;
     // A failed write must not pass for a saved document.
     if (!file.close())
         return setError(QOVX_ERR_FILE_WRITE, std::string("can't write to file ") + path);
-    return result;
+    return QOVX_OK;
 }
 
 int CQovParsImpl::SaveToConsole()

@@ -17,7 +17,13 @@ struct ProcessState {
 
 ProcessState& processState();
 
-// Validation states.
+// Validation states (process-wide, so they apply to every tree):
+//
+//   1 off --SetValidation--> 0 automatic --(an element named outside the vocabulary is built,
+//                                           or a vocabulary element is attached)--> 2 on
+//
+// Only SetValidation (a node's, a parser's, CreateDocument and the loads) sets 0 or 1 again;
+// createElement and validateAttached (cqovnode.cpp) perform the moves to 2.
 constexpr int kValidationAutomatic = 0;
 constexpr int kValidationOff = 1;
 constexpr int kValidationOn = 2;

@@ -67,8 +67,11 @@ bool startsReference(std::string_view text, std::size_t at)
 
 std::string foldUtf8(const char* in, std::size_t limit, char replacement)
 {
-    std::string out;
-    std::size_t i = 0;
+    std::size_t plain = 0;
+    while (plain < limit && in[plain] != '\0' && static_cast<unsigned char>(in[plain]) < 0xC0)
+        ++plain;
+    std::string out(in, plain);
+    std::size_t i = plain;
     while (i < limit && in[i] != '\0') {
         const auto lead = static_cast<unsigned char>(in[i]);
         const std::size_t length = sequenceLength(lead);

@@ -63,18 +63,24 @@ void bareExpat(benchmark::State& state)
 }
 BENCHMARK(bareExpat)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the load alone; 1: the load and freeing the tree.
 void loadFromBuffer(benchmark::State& state)
 {
     const std::string& text = megabyteDocument();
+    const bool timeDelete = state.range(0) != 0;
     for (auto _ : state) {
         CQovPars* parser = CreateParser();
         if (parser->LoadFromBuffer(text.c_str()) != 0)
             state.SkipWithError(parser->GetLastErrorText());
+        if (!timeDelete)
+            state.PauseTiming();
         parser->Delete();
+        if (!timeDelete)
+            state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(loadFromBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFromBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void buildAndSaveResults(benchmark::State& state)
 {
@@ -92,20 +98,35 @@ void buildAndSaveResults(benchmark::State& state)
 }
 BENCHMARK(buildAndSaveResults)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration of each benchmark for the ratios.
+// Keeps the real and CPU time per iteration of each benchmark for the ratios (CPU time is the
+// steadier figure on a shared machine).
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> secondsPerIteration;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> perIteration;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                secondsPerIteration[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.iterations <= 0)
+                continue;
+            const auto n = static_cast<double>(run.iterations);
+            perIteration[run.benchmark_name()] = {run.real_accumulated_time / n,
+                                                  run.cpu_accumulated_time / n};
+        }
     }
 };
+
+void printLoadRatio(const char* what, const RecordingReporter::Times& load,
+                    const RecordingReporter::Times& expat, double megabytes)
+{
+    std::printf("%s: %.1f MB/s, ratio to bare expat %.2fx real, %.2fx CPU (goal <= 4x)\n", what,
+                megabytes / load.real, load.real / expat.real, load.cpu / expat.cpu);
+}
 
 }  // namespace
 
@@ -117,15 +138,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& t = reporter.secondsPerIteration;
+    const auto& t = reporter.perIteration;
     const double megabytes = static_cast<double>(megabyteDocument().size()) / (1024.0 * 1024.0);
-    if (t.count("bareExpat") && t.count("loadFromBuffer")) {
-        std::printf("LoadFromBuffer: %.1f MB/s, bare expat: %.1f MB/s, ratio %.2fx (goal <= 4x)\n",
-                    megabytes / t.at("loadFromBuffer"), megabytes / t.at("bareExpat"),
-                    t.at("loadFromBuffer") / t.at("bareExpat"));
+    if (t.count("bareExpat") && t.count("loadFromBuffer/0") && t.count("loadFromBuffer/1")) {
+        const auto& expat = t.at("bareExpat");
+        std::printf("bare expat: %.1f MB/s\n", megabytes / expat.real);
+        printLoadRatio("LoadFromBuffer", t.at("loadFromBuffer/0"), expat, megabytes);
+        printLoadRatio("LoadFromBuffer and Delete", t.at("loadFromBuffer/1"), expat, megabytes);
     }
-    if (t.count("buildAndSaveResults"))
-        std::printf("results document built and saved: %.1f us per document\n",
-                    t.at("buildAndSaveResults") * 1e6);
+    if (t.count("buildAndSaveResults")) {
+        const auto& save = t.at("buildAndSaveResults");
+        std::printf("results document built and saved: %.1f us per document (%.1f us CPU)\n",
+                    save.real * 1e6, save.cpu * 1e6);
+    }
     return 0;
 }

@@ -56,10 +56,15 @@ public:
     QLocale Locale;             // local number and date format of all list cells
 
     // ---- Order lists (OrderLists.cpp) -------------------------------------------------
-    ListView ListViewRVL;           // network order positions; each row owns its IQovSend
+    ListView ListViewRVL;           // network order positions; each row owns its IQovSend and
+                                    // enters through RvlRowFill (LookupSend relies on it)
     ListView ListViewUser;          // display copy of ListViewRVL
     ListView ListViewOrderRequest;  // release requests waiting for the check
-    ListView ListViewActiveOrders;  // released and running dispensings
+    // Released and running dispensings, one row per key point + device. Life of a row:
+    //   release check ---> "A" --device reports the order active--> "D"
+    //   "A"/"D" --end or interruption--> "R" --result delivered to the network--> removed
+    // Rows survive restarts in "Orderlist.dat"; "R" rows are results still owed.
+    ListView ListViewActiveOrders;
     ListView ListViewKordalOrder;   // WLAN meter orders (filled by the WLAN link)
     TEdit* const EditAuftragsnummerAbfrage;  // order-number search field of the network tab
     TCheckBox* const CheckBoxDebugListView;  // hidden "Debug ListView"
@@ -124,7 +129,9 @@ private:
     ReleaseRequest ReadReleaseRequest(const ListRowText& row) const;
     void FillRecordFromRequest(const ReleaseRequest& request, TOrderClass& record) const;
     void CheckReleaseRequest(const ReleaseRequest& request, TOrderClass& record);
+    enum class RowMatch { None, Category, Exact };
     ReleaseScan ScanRvlForRequest(const ReleaseRequest& request) const;
+    RowMatch EvaluateRvlRow(const ReleaseRequest& request, const ListItem& item, ReleaseScan& scan) const;
     bool ActivateNetworkOrder(int rvlRow, const ReleaseRequest& request);
     void ReleaseRequestRecord(const ReleaseRequest& request, const QString& rvlPos, TOrderClass& record);
     void RefuseRequestRecord(const TOrderClass& record);

@@ -17,11 +17,19 @@ namespace {
 const QString ActiveOrdersName = QStringLiteral("ListViewActiveOrders");
 const QString KordalOrdersName = QStringLiteral("ListViewKordalOrder");
 
+// A list holds a few hundred rows at most; anything far larger is no list of ours and is
+// not worth holding in memory.
+constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
+
 bool readFile(const QString& path, QByteArray& content, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
+        return false;
+    }
+    if (file.size() > MaxListFileBytes) {
+        *error = QStringLiteral("file of %1 bytes is too large for a list").arg(file.size());
         return false;
     }
     content = file.readAll();

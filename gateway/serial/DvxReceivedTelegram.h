@@ -40,15 +40,15 @@ struct PointReport {
     int point = 0;        // 1..10
     char pointChar = 0;   // list form: as received; four-point form: the point's character
     int status = -1;      // 0..9; -1 when the status field is not a digit (four-point form)
-    std::string order;    // 11 characters as received
-    std::string position; // list form: 4 characters as received; four-point form: empty
-    std::string quantity; // millilitre digits as received (5 or 6 characters)
-    std::optional<int64_t> quantityMl;  // empty when the field is not all digits
-    std::string operatorField;           // as received (3 or 4 characters)
+    std::string order{};    // 11 characters as received
+    std::string position{}; // list form: 4 characters as received; four-point form: empty
+    std::string quantity{}; // millilitre digits as received (5 or 6 characters)
+    std::optional<int64_t> quantityMl{};  // empty when the field is not all digits
+    std::string operatorField{};           // as received (3 or 4 characters)
     // Four-point form: always set ("_" anywhere or not a number gives 0).
     // List form: set when the field is all digits.
-    std::optional<int64_t> operatorNumber;
-    std::string block;    // four-point form: the 19 characters after the status
+    std::optional<int64_t> operatorNumber{};
+    std::string block{};    // four-point form: the 19 characters after the status
 };
 
 struct ReceivedTelegram {

@@ -206,7 +206,9 @@ struct IQovFile : IQovData {
     QOV_INTERFACE_DTOR(IQovFile)
 };
 
-/* One pure virtual declaration per slot, generated from the field tables. */
+/* One pure virtual declaration per slot, generated from the field tables.
+ * Text getters with a caller buffer write at most the field width plus NUL; the display-text
+ * getters (...AsStr) write "dd.mm.yyyy hh:mm:ss" and need 20 characters. */
 #define QOV_PURE_TEXT(N, p, w, a, b)                                        \
     virtual int32_t QOVCALL Get##N(QOVCHAR* pStr) = 0;                      \
     virtual int32_t QOVCALL Set##N(const QOVCHAR* value) = 0;

@@ -7,6 +7,9 @@
 
 #include "qov3.h"
 
+extern "C" int32_t c_client_send_slots(void);
+extern "C" int32_t c_client_order_slots(QOVCHAR* out);
+
 namespace {
 
 template <class R, class... A>
@@ -117,4 +120,12 @@ TEST(Abi, VehicleFileAndDataSlots)
     void* header = CreateQovHeader(nullptr);
     EXPECT_EQ(call<QOVCHAR>(header, 3), u'S');
     call<void>(header, 15, uint32_t(1));
+}
+
+TEST(Abi, PlainCClient)
+{
+    EXPECT_EQ(c_client_send_slots(), 7);
+    QOVCHAR custNr[11] = {};
+    EXPECT_EQ(c_client_order_slots(custNr), 0);
+    EXPECT_EQ(text(custNr), u"K100");
 }

@@ -81,17 +81,7 @@ namespace {
 IQovSend* newSend(const char16_t* dId, const char16_t* dLoc, int64_t time, char16_t op,
                   char16_t refId, const char16_t* key)
 {
-    IQovSend* send = CreateQovSend(nullptr);
-    IQovHeader* h = CreateQovHeader(nullptr);
-    h->SetDId(dId);
-    h->SetDLoc(dLoc);
-    h->SetTime(time);
-    send->SetHeader(h);
-    h->Delete();
-    IQovReference* r = CreateQovReference(nullptr);
-    r->SetIdAndStr(refId, key);
-    send->SetReference(r);
-    r->Delete();
+    IQovSend* send = qovtest::newSend(dId, dLoc, time, refId, key);
     send->SetOperation(op);
     return send;
 }

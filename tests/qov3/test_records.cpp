@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cqovblob.h"
 #include "cqovmessage.h"
 #include "cqovsend.h"
 #include "objcount.h"
@@ -21,17 +22,7 @@ protected:
 IQovSend* makeSend(const char16_t* dId, char16_t refId, const char16_t* key, int32_t pos = 1,
                    int64_t time = 1710493200)
 {
-    IQovSend* send = CreateQovSend(nullptr);
-    IQovHeader* h = CreateQovHeader(nullptr);
-    h->SetDId(dId);
-    h->SetDLoc(u"WS1");
-    h->SetTime(time);
-    send->SetHeader(h);
-    h->Delete();
-    IQovReference* r = CreateQovReference(nullptr);
-    r->SetIdAndStr(refId, key);
-    send->SetReference(r);
-    r->Delete();
+    IQovSend* send = newSend(dId, u"WS1", time, refId, key);
     send->SetPos(pos);
     return send;
 }
@@ -292,4 +283,55 @@ TEST_F(Records, LiveCountersFollowConstructionAndDelete)
     EXPECT_EQ(qov::liveObjects(ObjClass::Send), sends);
     EXPECT_EQ(qov::liveObjects(ObjClass::Header), headers);
     EXPECT_EQ(qov::liveObjects(ObjClass::Data), data);
+}
+
+TEST_F(Records, DecodeTakesOnlyACompleteRecordOfItsOwnLength)
+{
+    IQovSend* source = makeSend(u"PLAX_00000", u'5', u"4711");
+    source->SetOperation(u'I');
+    IQovData* data = CreateQovData(u"hello", 5);
+    source->SetData(data);
+    data->Delete();
+    std::vector<uint8_t> bytes(QOV_SEND_MAX_SIZE);
+    bytes.resize(static_cast<CQovSend*>(source)->encode(bytes.data()));
+    ASSERT_EQ(bytes.size(), 412u);
+
+    CQovSend target;
+    EXPECT_EQ(target.decode(bytes.data(), bytes.size() - 2), -20);  // one character short
+    std::vector<uint8_t> longer = bytes;
+    longer.resize(bytes.size() + 2, 0);
+    EXPECT_EQ(target.decode(longer.data(), longer.size()), -20);
+    std::vector<uint8_t> tooBig = bytes;
+    std::copy_n(le("1848").begin(), 8, tooBig.begin() + 2 * 197);
+    EXPECT_EQ(target.decode(tooBig.data(), tooBig.size()), -17);
+    EXPECT_EQ(target.GetDataLen(), 0);  // unchanged by the failures
+
+    EXPECT_EQ(target.decode(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(QovCmp(&target, source), 0);
+    IQovData* back = target.CreateData();
+    char16_t text[6];
+    back->GetData(text, 6);
+    EXPECT_EQ(ascii(text), "hello");
+    back->Delete();
+    source->Delete();
+}
+
+TEST_F(Records, BlobBlocksRoundTripAndKeepTheirLimit)
+{
+    CQovBlob blob;
+    blob.setHeader(u"QOVTXOM001", u"WS1");
+    const std::vector<uint8_t> block = {0, 1, 2, 0xFF, 'x'};
+    EXPECT_EQ(blob.setBlock(block.data(), block.size(), false), 0);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(blob.encode(bytes.data()));
+    ASSERT_EQ(bytes.size(), 95u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 80, bytes.begin() + 90), le("N0005"));
+
+    CQovBlob back;
+    EXPECT_EQ(back.decode(bytes.data(), bytes.size()), 0);
+    EXPECT_FALSE(back.isLast());
+    EXPECT_EQ(std::vector<uint8_t>(back.block(), back.block() + back.blockSize()), block);
+    EXPECT_EQ(back.decode(bytes.data(), bytes.size() - 1), -20);
+    std::vector<uint8_t> big(4007);
+    EXPECT_EQ(blob.setBlock(big.data(), big.size(), true), -17);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "qov3.h"
+
 namespace qovtest {
 
 // Central European time with its daylight-saving rule, spelled out so no tz database is needed.
@@ -67,6 +69,24 @@ inline std::vector<uint8_t> hex(const std::string& text)
         i += 2;
     }
     return out;
+}
+
+// A SEND record with the given header and reference (the rest as CreateQovSend leaves it).
+inline IQovSend* newSend(const char16_t* dId, const char16_t* dLoc, int64_t time,
+                         char16_t refId, const char16_t* key)
+{
+    IQovSend* send = CreateQovSend(nullptr);
+    IQovHeader* h = CreateQovHeader(nullptr);
+    h->SetDId(dId);
+    h->SetDLoc(dLoc);
+    h->SetTime(time);
+    send->SetHeader(h);
+    h->Delete();
+    IQovReference* r = CreateQovReference(nullptr);
+    r->SetIdAndStr(refId, key);
+    send->SetReference(r);
+    r->Delete();
+    return send;
 }
 
 }  // namespace qovtest

@@ -162,6 +162,31 @@ TEST_F(Load, ErrorModesDecideMessageAndTree)
     }
 }
 
+TEST_F(Load, WithoutAHookMessagesAreOneLineOnStderr)
+{
+    QovxSetMessageHook(nullptr, nullptr);
+    CQovPars* parser = newParser();
+    parser->SetErrorMode(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(parser->LoadFromBuffer("<A></B>"), -44);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "QOVXML - Parser Error: Error mismatched tag at line 1, column 5\n");
+}
+
+// Files are read in 512-byte blocks; text and characters that straddle a block stay whole.
+TEST_F(Load, FileBlocksDoNotSplitText)
+{
+    for (std::size_t offset : {509u, 510u, 511u, 512u, 513u, 1023u}) {
+        // "x" at the offset, "ä" in UTF-8 right after it.
+        const std::string text = "<A><!--" + std::string(offset - 13, 'c') + "--><B>x\xC3\xA4 y</B></A>";
+        const auto path = tempFile("blocks.xml");
+        writeFile(path, text);
+        CQovPars* parser = newParser();
+        ASSERT_EQ(parser->LoadFromFile(path.string().c_str(), 1), 0) << parser->GetLastErrorText();
+        EXPECT_STREQ(parser->GetRoot()->FindPath("B")->GetText(0), "x\xE4 y") << offset;
+    }
+}
+
 TEST_F(Load, LoadNeedsAnEmptyParserAndClearResetsCounters)
 {
     CQovPars* parser = loaded("<A x='1'><B/></A>");

@@ -143,6 +143,8 @@ TEST_F(Node, AttributesKeepOrderAndDuplicates)
     EXPECT_EQ(root->DeleteAttributeByName("nope"), -1);
     EXPECT_EQ(root->DeleteAttribute(0), 0);
     EXPECT_EQ(root->GetAttribute(1), nullptr);
+    root->GetAttribute(0)->Delete();  // the node's own attribute: left to the node
+    EXPECT_STREQ(root->GetAttribute(0)->GetName(), "L");
 
     CQovAttr* free = CreateAttribute("N", "V");
     EXPECT_EQ(free->SetValue(nullptr), -1);

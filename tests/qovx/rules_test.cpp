@@ -60,6 +60,21 @@ TEST_F(Rules, NamesOutsideTheVocabularyAreFreeOnlyUnderOpenParents)
     root->Delete();
 }
 
+TEST_F(Rules, VocabularyIdsAreTypeCodes)
+{
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {{"RESULTS", 6},  {"IDENT", 19},    {"MEAS", 27},     {"ATMOSPHERIC_PRESSURE", 35},
+                 {"REF", 39},     {"ARRAY", 47},    {"results", 5},   {"RESULTS ", 5}};
+    for (const auto& c : cases) {
+        setProcessState(kAutomatic, 0, 4);
+        CQovNode* node = CreateNode(c.name);
+        EXPECT_EQ(node->GetType(), c.type) << c.name;
+        node->Delete();
+    }
+}
+
 TEST_F(Rules, StateOffAcceptsAnything)
 {
     setProcessState(kOff, 1, 4);

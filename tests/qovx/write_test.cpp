@@ -132,6 +132,18 @@ TEST_F(Write, FileErrorsAreReported)
     }
 }
 
+TEST_F(Write, ConsoleGetsTheDocumentText)
+{
+    CQovPars* parser = newParser();
+    parser->CreateDocument("DOC", 1)->AddElement("IN")->AddText("x");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(parser->SaveToConsole(), 0);
+    EXPECT_EQ(parser->GetRoot()->SaveToConsole(), 0);
+    const std::string printed = withoutStampTime(testing::internal::GetCapturedStdout());
+    const std::string body = "<DOC>\n    <IN>x</IN>\n</DOC>\n";
+    EXPECT_EQ(printed, withoutStampTime(parser->SaveToBuffer(nullptr)) + body);
+}
+
 TEST_F(Write, NodeSavesItsSubtreeWithCrLf)
 {
     CQovNode* node = CreateNode("N");

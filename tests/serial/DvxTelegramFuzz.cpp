@@ -1,5 +1,6 @@
-// Any bytes from the serial line: decoding never crashes, and what it accepts lies
-// inside the address and point ranges.
+// Any bytes from the serial line: decoding never crashes, what it accepts lies inside
+// the address and point ranges, and packet assembly stays bounded.
+#include "serial/DvxPacketAssembler.h"
 #include "serial/DvxReceivedTelegram.h"
 #include "serial/DvxTelegram.h"
 
@@ -21,5 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (p.point < 1 || p.point > korvel::dvx::kMaxPoints || p.status < 0 || p.status > 9)
                 std::abort();
     }
+    // The same bytes as a stream: every packet is bounded and runs from ">" to LF.
+    korvel::dvx::DvxPacketAssembler assembler;
+    for (const auto& p : assembler.feed(packet))
+        if (p.size() > korvel::dvx::DvxPacketAssembler::kMaxPacket || p.front() != '>' || p.back() != '\n')
+            std::abort();
     return 0;
 }
