@@ -229,7 +229,9 @@ int fireDueTimers(ThreadLoop& loop)
         if (t.due <= now)
             due.emplace_back(t.window, t.id);
     int fired = 0;
-    for (auto [window, id] : due) {
+    for (const auto& entry : due) {
+        const uint64_t window = entry.first;
+        const uint32_t id = entry.second;
         auto it = std::find_if(loop.timers.begin(), loop.timers.end(),
                                [&](const Timer& t) { return t.window == window && t.id == id; });
         if (it == loop.timers.end() || it->due > now)
