@@ -2,6 +2,7 @@
 
 #include "order/FrmMain.h"
 #include "ui/Bind.h"
+#include "ui/NetworkPicture.h"
 #include "ui/Tabs.h"
 
 #include <QFormLayout>
@@ -63,10 +64,7 @@ QWidget* BuildGatewayTab(TFormMain& form)
     language->addStretch();
     layout->addLayout(language);
 
-    auto* animation = BindLabel(form.ImageNetwork, page);
-    animation->setText(QStringLiteral("⚙ ⇄ ⚙"));
-    QObject::connect(form.ImageNetwork, &TControl::changed, animation, [animation] { animation->setText(QStringLiteral("⚙ ⇄ ⚙")); });
-    layout->addWidget(animation);
+    layout->addWidget(BindNetworkPicture(form, page));
     layout->addStretch();
     return page;
 }
