@@ -457,6 +457,7 @@ private:
     T* Make(const char* name, int textNumber) { return new T(QString::fromLatin1(name), textNumber, this); }
     TControl* Page(const char* name, int textNumber);
     void WireShellHandlers();
+    void SetFixedCaptions();
     void WriteDefaultSettings();
     void ReadStartSettings();
     void ResetDebugControls();

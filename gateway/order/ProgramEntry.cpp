@@ -125,7 +125,8 @@ int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
     ExceptionCatchingApplication<QCoreApplication> app(argc, argv);
     Dialogs::setLogger([](const QString& line) {
         WriteLog(line);
-        printLine(line);
+        if (!DebugLog::instance().console())
+            printLine(line);  // nobody sees a headless dialog otherwise
     });
     GatewayProgram program(options);
     if (!program.start())
