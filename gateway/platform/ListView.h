@@ -73,6 +73,7 @@ public:
     // Sets sub-item i, growing the row with empty texts where needed.
     void setSubItem(int row, int i, const QString& text);
     void setItemData(int row, void* data);
+    using QAbstractItemModel::setItemData;  // the model's role-map overload stays visible
     void* takeData(int row);
 
     // Selected row, -1 for none; follows its row when other rows come and go.
