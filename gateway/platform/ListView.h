@@ -74,7 +74,6 @@ public:
     void setSubItem(int row, int i, const QString& text);
     using QAbstractItemModel::setItemData;
     void setItemData(int row, void* data);
-    using QAbstractItemModel::setItemData;  // the model's role-map overload stays visible
     void* takeData(int row);
 
     // Selected row, -1 for none; follows its row when other rows come and go.
