@@ -627,3 +627,24 @@ TEST_F(ServiceOverLoopback, StalledRecordTimesOutWithAReady)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLimit)
+{
+    options.answerDiscovery = false;
+    startPeer();
+    IQovServ* s = createService(u"QOVTXOM013", true, u'1', true);
+    forget(s);
+    s->SetNotification(nullptr, 0);
+    s->SetCallBack(nullptr, nullptr);
+    ASSERT_TRUE(QovDebugIsOpen());
+    s->Delete();   // the queued login and logout keep the engine alive for now
+    pumpFor(300);
+    EXPECT_TRUE(QovDebugIsOpen());
+    ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 6000))
+        << "two broadcast cycles (0.5 s and 3 s) after its creation the engine deletes itself";
+    EXPECT_EQ(peer->countOf("discovery from"), 2u);
+}
+
+}   // namespace
