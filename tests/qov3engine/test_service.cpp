@@ -505,6 +505,8 @@ TEST_F(ServiceOverLoopback, DebugWindowKeepsLinesAndCountsObjects)
     EXPECT_EQ(report[8], "CQovSend\t\t2\t0") << "a service's own objects are not the user's";
     EXPECT_EQ(report[9], "CQovHeader\t\t4\t0");
     EXPECT_EQ(std::string(QovDebugSaveCaption()), "Save debug");
+    createService(u"QOVTXOM017", false, u'1', false);
+    EXPECT_FALSE(QovDebugIsOpen()) << "a service created without debug closes the window";
 }
 
 }   // namespace
