@@ -17,6 +17,7 @@ QWidget* placeholder(TLabel* note)
     auto* layout = new QVBoxLayout(page);
     QLabel* label = BindLabel(note, page);
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
     layout->addWidget(label, 1);
     return page;
 }
