@@ -9,11 +9,10 @@ const QString kKey = QStringLiteral("PWD");
 
 } // namespace
 
-AdminLogin::AdminLogin(DatabasePageContext context, QObject* parent)
+AdminLogin::AdminLogin(DatabasePageContext context, TEdit* passwordField, TButton* adminButton, QObject* parent)
     : QObject(parent),
-      LabelAdminPassword(new TLabel(QStringLiteral("LabelAdminPassword"), 1090, this)),
-      EditAdminPasswort(new TEdit(QStringLiteral("EditAdminPasswort"), 0, this)),
-      ButtonAdmin(new TButton(QStringLiteral("ButtonAdmin"), 0, this)),
+      EditAdminPasswort(passwordField),
+      ButtonAdmin(adminButton),
       GroupBoxPassword(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxPassword"), 4100, this)),
       LabelOldPassword(new TLabel(QStringLiteral("LabelOldPassword"), 4091, this)),
       EditOldPassword(new TEdit(QStringLiteral("EditOldPassword"), 0, this)),
