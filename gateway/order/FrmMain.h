@@ -14,12 +14,19 @@
 #include "platform/Controls.h"
 #include "platform/ListView.h"
 #include "platform/Timer.h"
+#include "shell/DataFolders.h"
+#include "shell/NetworkState.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+class QProcess;
 
 struct IQovSend;
 struct IQovOrder;
@@ -37,6 +44,8 @@ namespace ActiveColumn {
 enum : int { ORDER = 0, DATE_TIME = 1, ABG_MENGE = 2, QUALITY = 3, POS = 4, USERNAME = 5, STATUS = 6,
              GERAET = 7, RESULT = 8, KOMM = 9 };
 }
+
+class LanguageTexts;
 
 class TFormMain : public QObject {
     Q_OBJECT
@@ -60,7 +69,11 @@ public:
                                     // enters through RvlRowFill (LookupSend relies on it)
     ListView ListViewUser;          // display copy of ListViewRVL
     ListView ListViewOrderRequest;  // release requests waiting for the check
-    ListView ListViewActiveOrders;  // released and running dispensings
+    // Released and running dispensings, one row per key point + device. Life of a row:
+    //   release check ---> "A" --device reports the order active--> "D"
+    //   "A"/"D" --end or interruption--> "R" --result delivered to the network--> removed
+    // Rows survive restarts in "Orderlist.dat"; "R" rows are results still owed.
+    ListView ListViewActiveOrders;
     ListView ListViewKordalOrder;   // WLAN meter orders (filled by the WLAN link)
     TEdit* const EditAuftragsnummerAbfrage;  // order-number search field of the network tab
     TCheckBox* const CheckBoxDebugListView;  // hidden "Debug ListView"
@@ -104,9 +117,238 @@ public:
     void AuftragsfreigabeAblehnen(TOrderClass record);
     void AuftragsfreigabeSenden(TOrderClass record);
 
+    // ==== Shell: start-up, timers, keyboard, tray, monitor, close =======================
+    //   order/FrmMainStartup.cpp   FormCreate, FormShow, StartServices, language, close
+    //   order/FrmMainTimers.cpp    the form timers, COMConnect, DVX_DATEN_POLLEN_START
+    //   order/FrmMainKeyboard.cpp  keys, debug mode, help file, tray, settings-tab clicks
+    //   order/FrmMainMonitor.cpp   STATUSAUSGABE, DEBUGAUSGABE, the monitor tab
+    // Controls are created here; FormCreate wires their handlers.
+
+    // ---- Shell state (start values as at creation) ------------------------------------
+    bool OService = false;             // order service started
+    bool DService = false;             // last data service started
+    bool RVLDIENST[100] = {};          // 1..99: data service registered for quality n
+    QString ADMINISTRATOR;             // stored administrator password
+    bool BOOL_ORDER_MESSAGE = false;   // a finished result waits for the network
+    bool BOOL_DIENST_ANMELDEN = true;  // data services still to be registered
+    bool SCOLLING = true;              // monitor memo scrolls automatically
+    bool Database_OK = false;          // local database open
+    quint16 Wochentag = 0;             // day of week of the last data-grid move
+    bool boolUpdateDispensing = true;  // dispensing tab refreshes itself
+    QString FELDKOPIE;                 // text copy of the products tab
+    bool Network_Zahnrad = false;      // show the animated network picture
+    bool PROG_START = true;            // waiting results may be sent now
+    bool RVLNETWORKCONNECTION = false; // order service connected or logged in
+    bool vProgrammstart = true;        // still being created / shown the first time
+    bool NETWORKCONNECTION = false;    // the PC has a working LAN
+    QString Sprache = QStringLiteral("DE");
+    QString DLOCValue = QStringLiteral("BRAX-00002");  // own device location
+    QString DirProgramFiles, DirUserSpeechFiles, DirUserDebugFiles, DirUserDataDatabase, DataRoot;
+    QString BUTTON_SPEICHERN, BUTTON_OK, BUTTON_SAVE, BUTTON_LOGIN, BUTTON_LOGOUT, BUTTON_CONNECT, BUTTON_DISCONNECT;
+    int FormWidth = 700;
+    // Forms whose controls take language texts besides this one (other forms add themselves).
+    QList<QObject*> LanguageForms;
+
+    // ---- Shell timers --------------------------------------------------------------------
+    Timer TIMERRVLCONNECTION{1000, this};  // connection watch, whole life
+    Timer TimerPollingStart{1500, this};
+    Timer TimerRVLMelden{60000, this};
+    Timer TimerHintText{3500, this};
+    Timer TimerIconStart{500, this};
+    Timer TimerNetwork{100, this};         // LAN watch
+    Timer TimerGrid{1000, this};
+    Timer TimerWin7{1000, this};           // regional-settings check, once
+
+    // ---- Pages, status bar -----------------------------------------------------------------
+    TPageControl* const PageControl1 = new TPageControl(this);
+    TControl* const TabSheetGateway = Page("TabSheetGateway", 1000);
+    TControl* const TabSheetNetwork = Page("TabSheetNetwork", 2000);
+    TControl* const TabSheetDispensing = Page("TabSheetDispensing", 3000);
+    TControl* const TabSheetSettings = Page("TabSheetSettings", 4000);
+    TControl* const TabSheetProducts = Page("TabSheetProducts", 5000);
+    TControl* const TabSheetOperators = Page("TabSheetOperators", 6000);
+    TControl* const TabSheetWLAN = Page("TabSheetWLAN", 10000);
+    TControl* const TabSheetMonitor = Page("TabSheetMonitor", 7000);
+    TControl* const TabSheetViewOrderList = Page("TabSheetViewOrderList", 2090);
+    TStatusBar* const StatusBar1 = new TStatusBar(5, this);
+
+    // ---- Gateway tab -------------------------------------------------------------------------
+    TLabel* const LabelTitle = Make<TLabel>("LabelTitle", 0);
+    TLabel* const LabelNetworkCaption = Make<TLabel>("LabelNetworkCaption", 1010);
+    TLabel* const LabelDataRootCaption = Make<TLabel>("LabelDataRootCaption", 1020);
+    TLabel* const LabelDataRoot = Make<TLabel>("LabelDataRoot", 0);
+    TLabel* const LabelProgramFolderCaption = Make<TLabel>("LabelProgramFolderCaption", 1030);
+    TLabel* const LabelProgramFolder = Make<TLabel>("LabelProgramFolder", 0);
+    TLabel* const LabelLanguage = Make<TLabel>("LabelLanguage", 1040);
+    TButton* const ButtonDeutsch = Make<TButton>("ButtonDeutsch", 1050);
+    TButton* const ButtonEnglish = Make<TButton>("ButtonEnglish", 1060);
+    TLabel* const LabelWLANOrdersCaption = Make<TLabel>("LabelWLANOrdersCaption", 1070);
+    TLabel* const LabelWLANOrder = Make<TLabel>("LabelWLANOrder", 0);
+    TLabel* const LabelGatewayInfo = Make<TLabel>("LabelGatewayInfo", 1080);
+    TControl* const ImageNetwork = new TControl(TControl::Kind::Image, QStringLiteral("ImageNetwork"), 0, this);
+
+    // ---- Network tab -------------------------------------------------------------------------
+    TLabel* const LabelNetworkList = Make<TLabel>("LabelNetworkList", 2080);
+    TLabel* const LabelSearch = Make<TLabel>("LabelSearch", 2020);
+    TButton* const ButtonSuchen = Make<TButton>("ButtonSuchen", 2030);
+    TButton* const ButtonAlleAnzeigen = Make<TButton>("ButtonAlleAnzeigen", 2040);
+    TButton* const ButtonAuftraege = Make<TButton>("ButtonAuftraege", 2070);
+    TButton* const ButtonInterrupt = Make<TButton>("ButtonInterrupt", 0);
+    // Debug panel: which list the network tab shows (0 ListViewUser, 1 ListViewRVL).
+    TComboBox* const RadioGroupListView = new TComboBox(QStringLiteral("RadioGroupListView"), 0, this,
+                                                        TControl::Kind::RadioGroup);
+
+    // ---- Settings tab --------------------------------------------------------------------------
+    TControl* const GroupBoxController = new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxController"), 4010, this);
+    TLabel* const LabelPort = Make<TLabel>("LabelPort", 4020);
+    TComboBox* const ComboBoxPort = Make<TComboBox>("ComboBoxPort", 0);
+    TLabel* const LabelBaud = Make<TLabel>("LabelBaud", 4030);
+    TComboBox* const ComboBoxBaud = Make<TComboBox>("ComboBoxBaud", 0);
+    TButton* const ButtonConnect = Make<TButton>("ButtonConnect", 4040);
+    TButton* const ButtonScan = Make<TButton>("ButtonScan", 4050);
+    TLabel* const LabelOSCaption = Make<TLabel>("LabelOSCaption", 4060);
+    TLabel* const LabelVersion = Make<TLabel>("LabelVersion", 0);
+    TCheckBox* const CheckBoxMinimized = Make<TCheckBox>("CheckBoxMinimized", 4070);  // "Programm minimiert starten"
+    TCheckBox* const CheckBoxWLANAktivieren = Make<TCheckBox>("CheckBoxWLANAktivieren", 4080);
+    TCheckBox* const CheckBoxZahnrad = Make<TCheckBox>("CheckBoxZahnrad", 4090);
+    TControl* const GroupBoxAdmin = new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxAdmin"), 4096, this);
+    TLabel* const LabelPassword = Make<TLabel>("LabelPassword", 4097);
+    TEdit* const EditPassword = Make<TEdit>("EditPassword", 0);
+    TButton* const ButtonAdminLogin = Make<TButton>("ButtonAdminLogin", 4098);
+    // Export separator of the dispensing tab: ",", ";", "|", "TAB", "Space".
+    TComboBox* const ComboBoxSeparator = Make<TComboBox>("ComboBoxSeparator", 0);
+
+    // ---- Placeholders until the local database is connected -------------------------------------
+    TLabel* const LabelDispensingPlaceholder = Make<TLabel>("LabelDispensingPlaceholder", 3100);
+    TLabel* const LabelProductsPlaceholder = Make<TLabel>("LabelProductsPlaceholder", 5100);
+    TLabel* const LabelOperatorsPlaceholder = Make<TLabel>("LabelOperatorsPlaceholder", 6100);
+
+    // ---- WLAN tab --------------------------------------------------------------------------------
+    TCheckBox* const CheckBoxUDPAktivieren = Make<TCheckBox>("CheckBoxUDPAktivieren", 10010);
+    TLabel* const LabelUDPPort = Make<TLabel>("LabelUDPPort", 10020);
+    TEdit* const EditUDPPort = Make<TEdit>("EditUDPPort", 0);
+    TButton* const ButtonUDPPortSave = Make<TButton>("ButtonUDPPortSave", 10030);
+    TButton* const ButtonWLANSetup = Make<TButton>("ButtonWLANSetup", 10040);
+    TButton* const ButtonNetworkExplorer = Make<TButton>("ButtonNetworkExplorer", 10050);
+    TCheckBox* const CheckBoxAenderungZulassen = Make<TCheckBox>("CheckBoxAenderungZulassen", 10060);
+    TLabel* const LabelKordalQuality = Make<TLabel>("LabelKordalQuality", 10070);
+    TComboBox* const ComboBoxKordalQuality = Make<TComboBox>("ComboBoxKordalQuality", 0);
+    TButton* const ButtonSaveKordalQuality = Make<TButton>("ButtonSaveKordalQuality", 10080);
+    TControl* const GroupBoxDeleteUnit = new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxDeleteUnit"), 0, this);
+    TButton* const ButtonDeleteKordalUnit = Make<TButton>("ButtonDeleteKordalUnit", 10090);
+    TLabel* const LabelKordalDateCaption = Make<TLabel>("LabelKordalDateCaption", 10095);
+    TLabel* const LabelKordalDate = Make<TLabel>("LabelKordalDate", 0);
+    ListView ListViewKordal;  // WLAN unit registry, filled by the WLAN link
+
+    // ---- Monitor tab and the hidden debug panel ------------------------------------------------------
+    TMemo* const MemoSTATUS = Make<TMemo>("MemoSTATUS", 0);
+    TMemo* const MemoDEBUG = Make<TMemo>("MemoDEBUG", 0);
+    TLabel* const LabelMemoSTATUS = Make<TLabel>("LabelMemoSTATUS", 7080);
+    TLabel* const LabelMemoDEBUG = Make<TLabel>("LabelMemoDEBUG", 7090);
+    TButton* const ButtonCopy = Make<TButton>("ButtonCopy", 7010);
+    TButton* const ButtonClear = Make<TButton>("ButtonClear", 7020);
+    TButton* const ButtonStop = Make<TButton>("ButtonStop", 7030);
+    TButton* const ButtonClose = Make<TButton>("ButtonClose", 7040);
+    TCheckBox* const CheckBoxAutoScrolling = Make<TCheckBox>("CheckBoxAutoScrolling", 7050);
+    TCheckBox* const CheckBoxHintText = Make<TCheckBox>("CheckBoxHintText", 7060);
+    TCheckBox* const CheckBoxSaveLOG = Make<TCheckBox>("CheckBoxSaveLOG", 7070);
+    TCheckBox* const CheckBoxDebug = Make<TCheckBox>("CheckBoxDebug", 0);
+    TCheckBox* const CheckBoxDebugConsole = Make<TCheckBox>("CheckBoxDebugConsole", 0);
+    TCheckBox* const CheckBoxSaveConsole = Make<TCheckBox>("CheckBoxSaveConsole", 0);
+    TCheckBox* const CheckBoxDebugSeriell = Make<TCheckBox>("CheckBoxDebugSeriell", 0);
+    TCheckBox* const CheckBoxDebugRVL = Make<TCheckBox>("CheckBoxDebugRVL", 0);
+    TCheckBox* const CheckBoxDebugWLAN = Make<TCheckBox>("CheckBoxDebugWLAN", 0);
+    TCheckBox* const CheckBoxOnlyQOVTXOM = Make<TCheckBox>("CheckBoxOnlyQOVTXOM", 0);
+    TCheckBox* const CheckBoxPolling = Make<TCheckBox>("CheckBoxPolling", 0);           // hidden polling box
+    TCheckBox* const CheckBoxRVLUpdateing = Make<TCheckBox>("CheckBoxRVLUpdateing", 0);  // "RVL updateing"
+    TCheckBox* const CheckBoxQualityChange = Make<TCheckBox>("CheckBoxQualityChange", 0);
+    TButton* const ButtonAbort = Make<TButton>("ButtonAbort", 0);
+    TButton* const ButtonMatrixClear = Make<TButton>("ButtonMatrixClear", 0);
+    TButton* const ButtonSimulator = Make<TButton>("ButtonSimulator", 0);
+    TButton* const ButtonListSwitch = Make<TButton>("ButtonListSwitch", 0);
+
+    // ---- Start-up and close (FrmMainStartup.cpp) ------------------------------------------
+    // Folders of the data root; call before FormCreate.
+    void SetFolders(const DataFolders& folders);
+    void FormCreate();
+    void FormShow();
+    void StartServices();
+    // Order intake: logs the order service in (OrderServiceStart.cpp); sets OService.
+    void OrderServiceAnmelden();
+    // Local database: opens and upgrades it; true when open (LocalDatabaseOpen.cpp).
+    bool OpenLocalDatabase();
+    // The language in Sprache applied to every control with a text number (all forms).
+    void ApplyLanguage();
+    // Writes SPEECH/Speech and applies the language (language pictures, Alt+F12).
+    void SetLanguage(const QString& code);
+    // The user closes the window: asks first; false keeps the form open.
+    bool FormClose();
+    // Headless stop (SIGTERM/SIGINT): the confirmed close without the question.
+    void CloseWithoutQuestion();
+    void FormDestroy();
+    // An exception that reached the event loop: one entry in "Error.INI", nothing shown.
+    void ApplicationEventsException(const QObject* Sender, const QString& exceptionClass, const QString& message);
+    // The network query the LAN watch uses (replaceable for tests).
+    std::function<NetworkState()> NetworkQuery;
+
+    // ---- Timers (FrmMainTimers.cpp) --------------------------------------------------------
+    void TIMERRVLCONNECTIONTimer();
+    void TimerNetworkTimer();
+    void TimerRVLMeldenTimer();
+    void TimerPollingStartTimer();
+    void TimerHintTextTimer();
+    void TimerIconStartTimer();
+    void TimerGridTimer();
+    void TimerWin7Timer();
+    // Switches the serial link's polling and time-out timers on.
+    void StartControllerPolling();
+    void COMConnect();
+    void ButtonConnectClick();
+    void ButtonScanClick();
+    void DVX_DATEN_POLLEN_START();
+
+    // ---- Keyboard, debug mode, tray, settings clicks (FrmMainKeyboard.cpp) ----------------
+    // Returns true when the key was handled.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void ToggleDebugMode();
+    void OpenHelpFile();
+    void TrayIconMinimizeToTray();
+    void TrayIconClick();
+    void TrayIconBalloonHintClick();
+    void CheckBoxMinimizedClick();
+    void CheckBoxWLANAktivierenClick();
+    void CheckBoxZahnradClick();
+    void ButtonUDPPortSaveClick();
+    // Opens a folder or file with the desktop's associated application.
+    void OpenWithAssociatedApplication(const QString& path, const QString& failureText);
+
+    // ---- Monitor (FrmMainMonitor.cpp) ---------------------------------------------------------
+    void STATUSAUSGABE(const QString& Ausgabe);
+    void DEBUGAUSGABE(const QString& Ausgabe);
+    // A click on a line of the telegram memo: its decoded telegram becomes the memo's hint.
+    void MemoDEBUGClick(int line);
+    void ButtonCopyClick();
+    void ButtonClearClick();
+    void ButtonStopClick();
+    void CheckBoxSaveLOGClick();
+    // Clipboard text of the copy button (the GUI puts it on the clipboard).
+    QString ClipboardText;
+
 signals:
     // The user-list rebuild found POLLING_START set: start the controller polling.
     void ControllerPollingStartDue();
+
+    // ---- Shell: what the window shows (gateway/ui) -----------------------------------------------
+    void FormWidthChanged(int width);
+    void ShowBalloon(const QString& title, const QString& text, int timeoutMs);
+    void HideBalloon();
+    void HideToTray();
+    void ShowFromTray();
+    void ClipboardRequested(const QString& text);
+    // The form asks to be closed and freed (after a confirmed close).
+    void FormClosed();
+    // TimerGrid saw the day change: the dispensing data grid moves on.
+    void DispensingDayChanged();
 
 private:
     void WriteLog(const QString& text) const;
@@ -125,12 +367,30 @@ private:
     ReleaseRequest ReadReleaseRequest(const ListRowText& row) const;
     void FillRecordFromRequest(const ReleaseRequest& request, TOrderClass& record) const;
     void CheckReleaseRequest(const ReleaseRequest& request, TOrderClass& record);
+    enum class RowMatch { None, Category, Exact };
     ReleaseScan ScanRvlForRequest(const ReleaseRequest& request) const;
+    RowMatch EvaluateRvlRow(const ReleaseRequest& request, const ListItem& item, ReleaseScan& scan) const;
     bool ActivateNetworkOrder(int rvlRow, const ReleaseRequest& request);
     void ReleaseRequestRecord(const ReleaseRequest& request, const QString& rvlPos, TOrderClass& record);
     void RefuseRequestRecord(const TOrderClass& record);
     void RefuseStaleRequests(TOrderClass& record);
     bool RemoveRequestRow(const ListRowText& snapshot);
+
+
+    // Shell
+    template <typename T>
+    T* Make(const char* name, int textNumber) { return new T(QString::fromLatin1(name), textNumber, this); }
+    TControl* Page(const char* name, int textNumber);
+    void WireShellHandlers();
+    void WriteDefaultSettings();
+    void ReadStartSettings();
+    void ResetDebugControls();
+    void ApplyRunTimeTexts(const LanguageTexts& texts);
+    void ShowBalloonHint();
+    void CloseConfirmed();
+    void SelectComPort(const QString& port);
+    void FillComPortList(bool logEach);
+    QProcess* helpProcess_ = nullptr;
 
     FrmMainPorts ports_;
 };

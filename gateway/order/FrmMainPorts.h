@@ -12,6 +12,21 @@ struct IQovSend;
 
 namespace korvel {
 
+// What a service logs in with (the services form's start operations).
+struct ServiceLogin {
+    QString LDId;
+    QString LDLoc;
+    QChar LDiQual = u'1';
+    QChar LDoQual = u'1';
+    int LPrio = 9;
+    QString Key;
+    QString LInfo;
+    QChar LRep = u'1';
+    qint64 LSince = 0;
+    bool LLogin = true;
+    bool LDebug = false;
+};
+
 // The order service of the services form.
 class IOrderService {
 public:
@@ -19,6 +34,13 @@ public:
     // Sends the record through the order service; the caller keeps ownership of send.
     // The result is the library's status (0 or a negative error code).
     virtual int OrderServiceSendData(IQovSend* send, bool useHeader) = 0;
+
+    // Life of the order service: started at the first show, watched every second, stopped
+    // when the form goes. Defaults answer "no service" for fakes that do not need it.
+    virtual bool OrderServiceStart(const ServiceLogin& /*login*/) { return false; }
+    // QOV_STATE of the service (0 lost, 1 not connected, 2 connected, 3 logged in, 4 data waiting).
+    virtual int OrderServiceGetState() { return 1; }
+    virtual bool OrderServiceActive(bool /*AnAus*/) { return false; }
 };
 
 // The serial link form (controller line): its release telegram, its two timers and its
@@ -34,6 +56,13 @@ public:
     virtual void SetTimerTIMEOUTEnabled(bool enabled) = 0;
     // Appends one line to the serial data log "log.txt".
     virtual void SaveLokalData(const QString& Daten) = 0;
+
+    // Port control from the settings tab; defaults for fakes without a port. The port is
+    // the device path on Linux ("COM" + number on Windows, "COM" removed by the caller).
+    virtual bool PORT_CONNECT(const QString& /*PortNr*/, int /*Baudrate*/) { return false; }
+    virtual void PORT_TRENNEN(const QString& /*Port*/) {}
+    virtual bool PortOpen() const { return false; }
+    virtual void Set_FormVerbindungDebugSave(bool /*AnAus*/) {}
 };
 
 // The WLAN link form (Kordal meters).
@@ -46,6 +75,10 @@ public:
     virtual void ListViewKordalOrderDelete(TOrderClass record) = 0;
     virtual QString GetFServerIP() const = 0;
     virtual quint16 GetFServerPort() const = 0;
+
+    // Start-up and debug mode; defaults for fakes without a WLAN link.
+    virtual void LoadWLANini() {}
+    virtual void HideWlanForm() {}
 };
 
 // The daily debug log of the shell.

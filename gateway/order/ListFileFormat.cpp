@@ -1,7 +1,5 @@
 #include "order/ListFileFormat.h"
 
-#include "platform/ListView.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,18 +36,18 @@ bool readRow(const QJsonValue& value, ListRowText& row)
 
 } // namespace
 
-QByteArray SerializeListRows(const QString& listName, const ListView& list)
+QByteArray SerializeListRows(const QString& listName, const QStringList& columns, const std::vector<ListRowText>& rows)
 {
-    QJsonArray rows;
-    for (const ListItem& item : list) {
-        rows.append(QJsonObject{{QLatin1String("caption"), item.caption()},
-                                {QLatin1String("subItems"), QJsonArray::fromStringList(item.subItems())}});
+    QJsonArray rowValues;
+    for (const ListRowText& row : rows) {
+        rowValues.append(QJsonObject{{QLatin1String("caption"), row.caption},
+                                     {QLatin1String("subItems"), QJsonArray::fromStringList(row.subItems)}});
     }
     const QJsonObject document{{QLatin1String("format"), FormatName},
                                {QLatin1String("version"), FormatVersion},
                                {QLatin1String("list"), listName},
-                               {QLatin1String("columns"), QJsonArray::fromStringList(list.columnHeaders())},
-                               {QLatin1String("rows"), rows}};
+                               {QLatin1String("columns"), QJsonArray::fromStringList(columns)},
+                               {QLatin1String("rows"), rowValues}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
 }
 

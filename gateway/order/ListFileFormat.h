@@ -14,15 +14,13 @@
 
 namespace korvel {
 
-class ListView;
-
 struct ListRowText {
     QString caption;
     QStringList subItems;
     bool operator==(const ListRowText&) const = default;
 };
 
-QByteArray SerializeListRows(const QString& listName, const ListView& list);
+QByteArray SerializeListRows(const QString& listName, const QStringList& columns, const std::vector<ListRowText>& rows);
 // The rows of a saved list; false with the reason for anything that is not such a file
 // (then rows is left empty). The list name is not checked: the file name says which list.
 bool ParseListRows(const QByteArray& content, std::vector<ListRowText>& rows, QString* error);

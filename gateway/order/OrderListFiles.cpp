@@ -40,6 +40,15 @@ bool readFile(const QString& path, QByteArray& content, QString* error)
     return true;
 }
 
+std::vector<ListRowText> rowsOf(const ListView& list)
+{
+    std::vector<ListRowText> rows;
+    rows.reserve(list.count());
+    for (const ListItem& item : list)
+        rows.push_back({item.caption(), item.subItems()});
+    return rows;
+}
+
 } // namespace
 
 QString TFormMain::OrderListPath() const
@@ -55,7 +64,7 @@ QString TFormMain::ExOrderListPath() const
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
     QString error;
-    if (AtomicFileWriter::write(path, SerializeListRows(listName, list), &error))
+    if (AtomicFileWriter::write(path, SerializeListRows(listName, list.columnHeaders(), rowsOf(list)), &error))
         return true;
     WriteLog(QStringLiteral("SaveOrderLists:") + error);
     return false;

@@ -86,6 +86,9 @@ struct TFormMain::ReleaseRequest {
 struct TFormMain::ReleaseScan {
     int row = -1;  // matched ListViewRVL row
     QString reason;
+    int bestCategory = 0;  // a position of quality 000 therefore never matches by category
+    int quality = 0;       // L of the last row examined
+    double free = 0;       // F of the last row examined
 };
 
 void TFormMain::TimerOrderRequestTimer()
@@ -199,16 +202,56 @@ void TFormMain::CheckReleaseRequest(const ReleaseRequest& request, TOrderClass& 
     RefuseRequestRecord(record);
 }
 
-TFormMain::ReleaseScan TFormMain::ScanRvlForRequest(const ReleaseRequest& request) const
+// Steps 8.1 to 8.7 for one row of the requested order: updates the reason, the free
+// quantity F and the row quality L, and remembers the row when it matches.
+TFormMain::RowMatch TFormMain::EvaluateRvlRow(const ReleaseRequest& request, const ListItem& item,
+                                              ReleaseScan& scan) const
 {
     const QString prefix = request.reasonPrefix();
-    const double wanted = *request.quantity;
+    scan.reason = prefix + QStringLiteral(" activ or finished");
+    WriteLog(QStringLiteral("ViewRVL:") + item.caption() + QStringLiteral(" Status:") + item.subItem(RvlColumn::STATUS));
+    if (!qualifyingStatus(item.subItem(RvlColumn::STATUS)))
+        return RowMatch::None;
+
+    scan.reason = prefix + QStringLiteral(" Quantity not available");
+    const std::optional<double> soll = ParseLocalFloat(item.subItem(RvlColumn::SOLL), Locale);
+    const std::optional<double> ist = ParseLocalFloat(item.subItem(RvlColumn::IST), Locale);
+    if (!soll || !ist) {
+        WriteLog(QStringLiteral("AuftragsfreigabePruefen:SOLL/IST keine Zahl=") + item.subItem(RvlColumn::SOLL) +
+                 QLatin1Char('/') + item.subItem(RvlColumn::IST));
+        return RowMatch::None;
+    }
+    scan.free = *soll != 0 ? *soll - *ist + QuantityAllowance : UnlimitedQuantity;
+    if (scan.free < *request.quantity)
+        return RowMatch::None;
+
+    scan.reason = prefix + QStringLiteral(" Quality not available");
+    // Characters 8 to 10 of "QOVTXOM010"; a text that is no number matches nothing.
+    scan.quality = integerOr(item.subItem(RvlColumn::QOVTXOM).mid(7, 3), -1);
+    const int L = scan.quality;
+    const int M = request.quality;
+    const bool exact = L == M;
+    const bool betterCategory = L < M && L % 10 == 0 && L / 10 == M / 10 && L > scan.bestCategory;
+    if (!exact && !betterCategory)
+        return RowMatch::None;
+    if (!request.position.isEmpty()) {
+        scan.reason = prefix + QStringLiteral(" / Position [") + request.normalisedPosition +
+                      QStringLiteral("] not available");
+        if (request.normalisedPosition != item.subItem(RvlColumn::POS))
+            return RowMatch::None;
+    }
+    if (!exact)
+        scan.bestCategory = L;
+    return exact ? RowMatch::Exact : RowMatch::Category;
+}
+
+// Step 8: the rows of the requested order, first to last. The first exact match ends the
+// scan; otherwise the category row with the highest quality (the first of equals) wins.
+TFormMain::ReleaseScan TFormMain::ScanRvlForRequest(const ReleaseRequest& request) const
+{
     ReleaseScan scan;
-    int bestCategory = 0;
-    int quality = 0;  // L
-    double free = 0;  // F
     const int first = ListViewRVL.findCaption(request.order);
-    // Rows of one order stand together: only they are examined, first to last.
+    // Rows of one order stand together: only they are examined.
     for (int row = first; row >= 0 && row < ListViewRVL.count(); ++row) {
         const ListItem& item = ListViewRVL.item(row);
         if (item.caption() != request.order)
@@ -218,54 +261,18 @@ TFormMain::ReleaseScan TFormMain::ScanRvlForRequest(const ReleaseRequest& reques
                 WriteLog(QStringLiteral("ViewRVL:") + item.caption() + QStringLiteral(" sub") + QString::number(i) +
                          QLatin1Char('=') + item.subItems()[i]);
         }
-        bool exact = false;
-        scan.reason = prefix + QStringLiteral(" activ or finished");
-        WriteLog(QStringLiteral("ViewRVL:") + item.caption() + QStringLiteral(" Status:") +
-                 item.subItem(RvlColumn::STATUS));
-        if (qualifyingStatus(item.subItem(RvlColumn::STATUS))) {
-            const std::optional<double> soll = ParseLocalFloat(item.subItem(RvlColumn::SOLL), Locale);
-            const std::optional<double> ist = ParseLocalFloat(item.subItem(RvlColumn::IST), Locale);
-            scan.reason = prefix + QStringLiteral(" Quantity not available");
-            if (!soll || !ist) {
-                WriteLog(QStringLiteral("AuftragsfreigabePruefen:SOLL/IST keine Zahl=") + item.subItem(RvlColumn::SOLL) +
-                         QLatin1Char('/') + item.subItem(RvlColumn::IST));
-            } else {
-                free = *soll != 0 ? *soll - *ist + QuantityAllowance : UnlimitedQuantity;
-            }
-            if (soll && ist && !(free < wanted)) {
-                scan.reason = prefix + QStringLiteral(" Quality not available");
-                // Characters 8 to 10 of "QOVTXOM010"; a text that is no number matches nothing.
-                quality = integerOr(item.subItem(RvlColumn::QOVTXOM).mid(7, 3), -1);
-                const QString positionReason =
-                    prefix + QStringLiteral(" / Position [") + request.normalisedPosition + QStringLiteral("] not available");
-                const bool positionFits =
-                    request.position.isEmpty() || request.normalisedPosition == item.subItem(RvlColumn::POS);
-                if (quality == request.quality) {
-                    if (!request.position.isEmpty())
-                        scan.reason = positionReason;
-                    if (positionFits) {
-                        scan.row = row;
-                        exact = true;
-                    }
-                } else if (quality < request.quality && quality % 10 == 0 && quality / 10 == request.quality / 10 &&
-                           quality > bestCategory) {
-                    if (!request.position.isEmpty())
-                        scan.reason = positionReason;
-                    if (positionFits) {
-                        scan.row = row;
-                        bestCategory = quality;
-                    }
-                }
-            }
-        }
-        const QString fields = item.subItem(RvlColumn::QOVTXOM) + QStringLiteral(" QOVTXOM") + QString::number(quality) +
-                               QStringLiteral(" Freimenge=") + ShortestFloatText(free, Locale) +
-                               QStringLiteral(" OrderLiter=") + ShortestFloatText(wanted, Locale);
+        const RowMatch match = EvaluateRvlRow(request, item, scan);
+        if (match != RowMatch::None)
+            scan.row = row;
+        const QString fields = item.subItem(RvlColumn::QOVTXOM) + QStringLiteral(" QOVTXOM") +
+                               QString::number(scan.quality) + QStringLiteral(" Freimenge=") +
+                               ShortestFloatText(scan.free, Locale) + QStringLiteral(" OrderLiter=") +
+                               ShortestFloatText(*request.quantity, Locale);
         if (scan.row >= 0)
             WriteLog(QStringLiteral("AuftragsfreigabePruefen=OK:") + fields);
         else
             WriteLog(QStringLiteral("AuftragsfreigabePruefen=Fehler:") + fields + QLatin1Char(' ') + scan.reason);
-        if (exact)
+        if (match == RowMatch::Exact)
             break;
     }
     return scan;

@@ -74,7 +74,10 @@ QString HeadlessDialogs::fileName(const FileDialogRequest&)
 int Dialogs::messageBox(const QString& text, const QString& caption, int buttons, DialogIcon icon)
 {
     const int answer = backend().message({text, caption, buttons, icon});
-    log(QStringLiteral("Dialog: %1: %2 -> %3").arg(caption, text, answerName(answer)));
+    // One log line per dialog, however many lines the text has.
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    log(QStringLiteral("Dialog: %1: %2 -> %3").arg(caption, oneLine, answerName(answer)));
     return answer;
 }
 

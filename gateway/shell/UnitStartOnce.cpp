@@ -2,13 +2,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLocalSocket>
 
 namespace korvel {
 
 namespace {
 
-constexpr int kRaiseWaitMs = 1000;  // a running gateway answers at once; a hung one is not waited for
+constexpr int kRaiseWaitMs = 2000;  // a running gateway answers at once; a hung one is not waited for
+constexpr int kRetryMs = 50;
 const QByteArray kRaiseRequest = "raise\n";
 
 } // namespace
@@ -70,10 +73,18 @@ void StartOnce::listen()
 
 void StartOnce::askRunningToRaise()
 {
+    // The runner listens a moment after taking the lock; a start in that moment tries again.
     QLocalSocket socket;
-    socket.connectToServer(serverName(dataRoot_));
-    if (!socket.waitForConnected(kRaiseWaitMs))
-        return;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(serverName(dataRoot_));
+        if (socket.waitForConnected(kRaiseWaitMs))
+            break;
+        if (waited.elapsed() >= kRaiseWaitMs)
+            return;
+        QThread::msleep(kRetryMs);
+    }
     socket.write(kRaiseRequest);
     socket.waitForBytesWritten(kRaiseWaitMs);
     socket.disconnectFromServer();

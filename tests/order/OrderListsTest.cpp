@@ -125,6 +125,35 @@ TEST_F(OrderLists, ReplacingARowsObjectReleasesTheOldOneOnce)
     EXPECT_EQ(form.ListViewRVL.count(), 0);
 }
 
+// Every send object the list ever held is released exactly once, the last ones with the form.
+TEST_F(OrderLists, NoSendObjectOutlivesTheForm)
+{
+    auto count = std::make_shared<int>(0);
+    int created = 0;
+    {
+        TFormMain local;
+        local.ListViewRVL.setDataDeleter([count](void* data) {
+            ++*count;
+            static_cast<IQovSend*>(data)->Delete();
+        });
+        for (int pos = 1; pos <= 3; ++pos) {
+            for (double ist : {0.0, 1.0}) {  // the second send of each position replaces the first
+                Position p;
+                p.pos = pos;
+                p.ist = ist;
+                IQovSend* send = MakeOrderSend(p);
+                ++created;
+                IQovOrder* order = OrderOf(send);
+                local.RvlRowFill(local.LookupSend(send), send, order);
+                order->Delete();
+            }
+        }
+        EXPECT_EQ(local.ListViewRVL.count(), 3);
+        EXPECT_EQ(*count, 3);
+    }
+    EXPECT_EQ(*count, created);
+}
+
 TEST_F(OrderLists, DisplayCopyFollowsTheSearchField)
 {
     for (auto [order, pos] : {std::pair{"4711", 1}, {"4711", 2}, {"4712", 1}, {"4700", 1}}) {

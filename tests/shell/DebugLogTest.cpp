@@ -64,10 +64,6 @@ TEST_F(DebugLogFile, UnwritableFolderIsIgnored)
 
 TEST_F(DebugLogFile, WorkerLinesAreWrittenOnTheMainThread)
 {
-    int argc = 1;
-    char name[] = "shell_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     QThread* writerThread = nullptr;
     DebugLog::instance().setConsoleSink([&](const QByteArray& line) {
         writerThread = QThread::currentThread();
@@ -80,5 +76,4 @@ TEST_F(DebugLogFile, WorkerLinesAreWrittenOnTheMainThread)
     delete worker;
     EXPECT_EQ(logged(), QStringList({"aus dem Thread"}));
     EXPECT_EQ(writerThread, QCoreApplication::instance()->thread());
-    (void)app;  // stays for the rest of the run; later tests may need it
 }

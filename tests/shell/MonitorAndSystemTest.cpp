@@ -91,11 +91,6 @@ using SingleInstance = ShellFixture;
 
 TEST_F(SingleInstance, SecondStartFailsAndRaisesTheFirst)
 {
-    int argc = 1;
-    char name[] = "shell_tests";
-    char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
     StartOnce first(root.path());
     ASSERT_TRUE(first.acquire());
     QSignalSpy raised(&first, &StartOnce::raiseRequested);

@@ -1,0 +1,42 @@
+// Korvel, the workshop gateway: the window, or with --headless the same gateway without one.
+
+#include "order/ProgramEntry.h"
+#include "ui/RunGui.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool displayAvailable()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    korvel::GatewayOptions options = korvel::ParseGatewayOptions(argumentList(argc, argv));
+    if (options.help || !options.error.isEmpty()) {
+        if (!options.error.isEmpty())
+            std::fprintf(stderr, "%s\n", options.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", korvel::GatewayUsage().toLocal8Bit().constData());
+        return options.help ? 0 : 1;
+    }
+    if (!options.headless && !displayAvailable()) {
+        std::fprintf(stderr, "Korvel: no display, running headless\n");
+        options.headless = true;
+    }
+    return options.headless ? korvel::RunHeadless(argc, argv, options) : korvel::RunGui(argc, argv, options);
+}

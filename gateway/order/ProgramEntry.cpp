@@ -1,0 +1,129 @@
+#include "order/ProgramEntry.h"
+
+#include "platform/Dialogs.h"
+#include "shell/ApplicationEvents.h"
+#include "shell/DataFolders.h"
+#include "shell/StopSignals.h"
+#include "shell/UnitDef.h"
+#include "shell/Unit_Console.h"
+
+#include <cstdio>
+
+namespace korvel {
+
+namespace {
+
+void printLine(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
+
+GatewayOptions ParseGatewayOptions(const QStringList& arguments)
+{
+    GatewayOptions options;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--headless"))
+            options.headless = true;
+        else if (a == QLatin1String("--data-root") && i + 1 < arguments.size())
+            options.dataRoot = arguments[++i];
+        else if (a.startsWith(QLatin1String("--data-root=")))
+            options.dataRoot = a.mid(12);
+        else if (a == QLatin1String("--log-file"))
+            options.logFile = true;
+        else if (a == QLatin1String("--log-console"))
+            options.logConsole = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            options.help = true;
+        else if (!a.startsWith(QLatin1String("-platform")) && !a.startsWith(QLatin1String("-style")))
+            options.error = QStringLiteral("unknown argument: ") + a;
+    }
+    return options;
+}
+
+QString GatewayUsage()
+{
+    return QStringLiteral("Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console]\n"
+                          "  --headless      run without a window (service); stops on SIGTERM/SIGINT\n"
+                          "  --data-root DIR folder for settings, language files, database and debug files\n"
+                          "                  (default: $KORVEL_DATA_ROOT, else the machine's data folder + \"Korvel RVL\")\n"
+                          "  --log-file      write the daily debug file from the start\n"
+                          "  --log-console   echo the debug log to the console");
+}
+
+GatewayProgram::GatewayProgram(const GatewayOptions& options) : options_(options) {}
+
+GatewayProgram::~GatewayProgram() = default;
+
+bool GatewayProgram::start()
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    const DataFolders folders = DataFolders::forRoot(ResolveDataRoot(options_.dataRoot));
+    SetUserFolders(folders);
+    DebugLog& log = DebugLog::instance();
+    log.setFolder(folders.DirUserDebugFiles);
+    log.setSaveFile(options_.logFile);
+    log.setConsole(options_.logConsole);
+
+    startOnce_ = std::make_unique<StartOnce>(folders.DataRoot);
+    if (!startOnce_->acquire()) {
+        if (startOnce_->error().isEmpty()) {
+            WriteLog(QStringLiteral("Programm läuft schon->HALT"));
+            Dialogs::messageBox(QStringLiteral("Programm läuft schon"), QString::fromLatin1(kProgramCaption));
+            exitCode_ = kExitAlreadyRunning;
+            return false;
+        }
+        // An unusable data root must not keep the gateway from its work; it runs unguarded.
+        printLine(QStringLiteral("Korvel: ") + startOnce_->error());
+        WriteLog(QStringLiteral("StartOnce:") + startOnce_->error());
+    }
+
+    QObject::connect(startOnce_.get(), &StartOnce::raiseRequested, startOnce_.get(),
+                     [] { WriteLog(QStringLiteral("StartOnce:zweiter Start, Fenster nach vorn")); });
+
+    form_ = std::make_unique<TFormMain>();
+    shellPorts_ = std::make_unique<ShellPorts>(*form_);
+    FrmMainPorts ports = form_->Ports();
+    shellPorts_->AddTo(ports);
+    form_->SetPorts(ports);
+    form_->SetFolders(folders);
+    SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
+        form->ApplicationEventsException(sender, type, message);
+    });
+    form_->FormCreate();
+    return true;
+}
+
+void GatewayProgram::stop()
+{
+    if (!form_)
+        return;
+    form_->FormDestroy();
+    SetExceptionReporter({});
+    form_.reset();
+}
+
+int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
+{
+    ExceptionCatchingApplication<QCoreApplication> app(argc, argv);
+    Dialogs::setLogger([](const QString& line) {
+        WriteLog(line);
+        printLine(line);
+    });
+    GatewayProgram program(options);
+    if (!program.start())
+        return program.exitCode();
+    TFormMain& form = program.form();
+    QObject::connect(&form, &TFormMain::FormClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
+    form.FormShow();
+    printLine(QStringLiteral("Korvel: running headless, data root ") + form.DataRoot);
+    const int code = app.exec();
+    program.stop();
+    printLine(QStringLiteral("Korvel: stopped"));
+    return code;
+}
+
+} // namespace korvel

@@ -1,0 +1,63 @@
+// The monitor page: status and telegram output, the decoder hint, the debug switches.
+
+#include "order/FrmMain.h"
+#include "ui/Bind.h"
+#include "ui/Tabs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace korvel {
+
+namespace {
+
+// Telegram hints stay while the monitor is shown: a telegram takes a while to read.
+constexpr int kMonitorHintMs = 30000;
+
+QPlainTextEdit* telegramMemo(TFormMain& form, QWidget* parent)
+{
+    QPlainTextEdit* memo = BindMemo(form.MemoDEBUG, parent);
+    QObject::connect(memo, &QPlainTextEdit::cursorPositionChanged, memo, [&form, memo] {
+        form.MemoDEBUGClick(memo->textCursor().blockNumber());
+        const QString hint = form.MemoDEBUG->Hint();
+        if (!hint.isEmpty())
+            QToolTip::showText(memo->mapToGlobal(memo->cursorRect().bottomRight()), hint, memo, {}, kMonitorHintMs);
+    });
+    return memo;
+}
+
+} // namespace
+
+QWidget* BuildMonitorTab(TFormMain& form)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* memos = new QGridLayout;
+    memos->addWidget(BindLabel(form.LabelMemoDEBUG, page), 0, 0);
+    memos->addWidget(BindLabel(form.LabelMemoSTATUS, page), 0, 1);
+    memos->addWidget(telegramMemo(form, page), 1, 0);
+    memos->addWidget(BindMemo(form.MemoSTATUS, page), 1, 1);
+    layout->addLayout(memos, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (TButton* button : {form.ButtonCopy, form.ButtonClear, form.ButtonStop, form.ButtonClose})
+        buttons->addWidget(BindButton(button, page));
+    for (TCheckBox* box : {form.CheckBoxAutoScrolling, form.CheckBoxHintText, form.CheckBoxSaveLOG})
+        buttons->addWidget(BindCheckBox(box, page));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    auto* switches = new QHBoxLayout;
+    for (TCheckBox* box : {form.CheckBoxDebug, form.CheckBoxDebugConsole, form.CheckBoxSaveConsole,
+                           form.CheckBoxDebugSeriell, form.CheckBoxDebugListView, form.CheckBoxDebugRVL,
+                           form.CheckBoxDebugWLAN})
+        switches->addWidget(BindCheckBox(box, page));
+    switches->addStretch();
+    layout->addLayout(switches);
+    return page;
+}
+
+} // namespace korvel

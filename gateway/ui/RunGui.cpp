@@ -1,0 +1,41 @@
+#include "ui/RunGui.h"
+
+#include "platform/Dialogs.h"
+#include "shell/ApplicationEvents.h"
+#include "shell/StopSignals.h"
+#include "shell/Unit_Console.h"
+#include "ui/MainWindow.h"
+#include "ui/WidgetDialogs.h"
+
+#include <QApplication>
+
+namespace korvel {
+
+int RunGui(int& argc, char** argv, const GatewayOptions& options)
+{
+    ExceptionCatchingApplication<QApplication> app(argc, argv);
+    // The window may sit in the tray; only a confirmed close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Dialogs::setLogger([](const QString& line) { WriteLog(line); });
+    Dialogs::setBackend(std::make_unique<WidgetDialogs>());
+    GatewayProgram program(options);
+    if (!program.start()) {
+        Dialogs::setBackend(nullptr);
+        return program.exitCode();
+    }
+    TFormMain& form = program.form();
+    int code = 0;
+    {
+        MainWindow window(form);
+        QObject::connect(&program.startOnce(), &StartOnce::raiseRequested, &window, &MainWindow::raiseWindow);
+        InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
+        // Shown first in any case; "start minimised" hides it to the tray half a second later.
+        window.show();
+        code = app.exec();
+    }
+    program.stop();
+    Dialogs::setBackend(nullptr);
+    return code;
+}
+
+} // namespace korvel

@@ -1,0 +1,10 @@
+#pragma once
+// The gateway with its window; returns the exit code.
+
+#include "order/ProgramEntry.h"
+
+namespace korvel {
+
+int RunGui(int& argc, char** argv, const GatewayOptions& options);
+
+} // namespace korvel

@@ -1,0 +1,21 @@
+#pragma once
+// One builder per page of the main window. A later part replaces a page by registering
+// its own builder for that page (MainWindow::setPageBuilder).
+
+#include <QWidget>
+
+namespace korvel {
+
+class TFormMain;
+
+QWidget* BuildGatewayTab(TFormMain& form);
+QWidget* BuildNetworkTab(TFormMain& form);
+QWidget* BuildDispensingPlaceholderTab(TFormMain& form);
+QWidget* BuildSettingsTab(TFormMain& form);
+QWidget* BuildProductsPlaceholderTab(TFormMain& form);
+QWidget* BuildOperatorsPlaceholderTab(TFormMain& form);
+QWidget* BuildWlanTab(TFormMain& form);
+QWidget* BuildMonitorTab(TFormMain& form);
+QWidget* BuildOrderListTab(TFormMain& form);
+
+} // namespace korvel

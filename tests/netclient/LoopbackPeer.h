@@ -1,0 +1,84 @@
+#pragma once
+// A netman-peer in a thread on its own loopback address (127.x.y.z, the library's fixed
+// port), and waiting inside the Qt event loop, which also runs the protocol library.
+
+#include "netman.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace korvel::testing {
+
+// Runs the Qt loop until pred holds or timeoutMs passed; true when it holds.
+template <class Pred>
+bool pumpUntil(Pred pred, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+inline void pumpFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    pumpUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+class LoopbackPeer {
+public:
+    explicit LoopbackPeer(const std::string& orderBook = {})
+    {
+        std::random_device rd;
+        options_.address = "127." + std::to_string(1 + rd() % 253) + "." + std::to_string(rd() % 256) + "." +
+                           std::to_string(1 + rd() % 254);
+        options_.port = 23232;
+        options_.inbox = "/tmp";
+        netman::OrderBook book;
+        std::string error;
+        if (!orderBook.empty() && !book.parse(orderBook, error))
+            throw std::runtime_error("order book: " + error);
+        peer_ = std::make_unique<netman::NetmanPeer>(options_, std::move(book));
+        if (!peer_->start(error))
+            throw std::runtime_error("peer: " + error);
+        thread_ = std::thread([this] { peer_->run(); });
+    }
+    ~LoopbackPeer()
+    {
+        peer_->stop();
+        thread_.join();
+    }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    QString address() const { return QString::fromStdString(options_.address); }
+    netman::NetmanPeer& peer() { return *peer_; }
+    size_t countOf(const std::string& text) const { return peer_->countOf(text); }
+    // Waits for the peer's log while the client's loop runs.
+    bool saw(const std::string& text, size_t count = 1, int timeoutMs = 5000) const
+    {
+        return pumpUntil([&] { return peer_->countOf(text) >= count; }, timeoutMs);
+    }
+    void command(const std::string& line) { peer_->command(line); }
+
+private:
+    netman::PeerOptions options_;
+    std::unique_ptr<netman::NetmanPeer> peer_;
+    std::thread thread_;
+};
+
+} // namespace korvel::testing
