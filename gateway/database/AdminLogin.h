@@ -53,6 +53,7 @@ public:
 
 signals:
     void focusRequested(TControl* control);
+    void loggedInChanged(bool loggedIn);
 
 private:
     void Focus(TControl* control);

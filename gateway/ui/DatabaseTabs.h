@@ -9,11 +9,16 @@ class QGroupBox;
 namespace korvel {
 
 class AdminLogin;
+class PreparationPanel;
 class TFormMain;
 
 QWidget* BuildDispensingTab(TFormMain& form);
 QWidget* BuildProductsTab(TFormMain& form);
 QWidget* BuildOperatorsTab(TFormMain& form);
 QGroupBox* BuildPasswordChangeGroup(AdminLogin& admin, QWidget* parent);
+// The administrator login of the gateway page; it stays reachable while the
+// configuration pages are locked.
+QGroupBox* BuildAdminLoginGroup(TFormMain& form, QWidget* parent);
+QGroupBox* BuildPreparationPanel(PreparationPanel& panel, QWidget* parent);
 
 } // namespace korvel

@@ -43,6 +43,7 @@ QTableView* bindGrid(DispensingDataPage& page, QWidget* parent)
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setSectionsClickable(true);
+    QObject::connect(&page.DBGrid, &QAbstractItemModel::modelReset, grid, [grid] { grid->resizeColumnsToContents(); });
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &page,
                      &DispensingDataPage::DBGridTitleClick);
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, &page.DBGrid,
@@ -51,6 +52,7 @@ QTableView* bindGrid(DispensingDataPage& page, QWidget* parent)
         if (row >= 0 && grid->currentIndex().row() != row)
             grid->selectRow(row);
     });
+    grid->resizeColumnsToContents();
     return grid;
 }
 

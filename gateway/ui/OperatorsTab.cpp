@@ -50,30 +50,40 @@ QWidget* BuildOperatorsTab(TFormMain& form)
     auto* layout = new QHBoxLayout(page);
 
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(BindLabel(operators.LabelOperatorList, page));
+    QLabel* listTitle = BindLabel(operators.LabelOperatorList, page);
+    listTitle->setWordWrap(false);
+    listColumn->addWidget(listTitle);
     QListWidget* list = bindListBox(operators.ListBoxOperators, page);
-    list->setMaximumWidth(list->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+    list->setMaximumWidth(list->fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")));
     listColumn->addWidget(list, 1);
     layout->addLayout(listColumn);
 
     auto* edit = new QFormLayout;
     auto* number = new QHBoxLayout;
-    number->addWidget(BindButton(operators.ButtonUserDown, page));
+    QPushButton* down = BindButton(operators.ButtonUserDown, page);
+    QPushButton* up = BindButton(operators.ButtonUserUp, page);
+    for (QPushButton* button : {down, up})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("▲")) * 4);
+    number->addWidget(down);
     QLabel* shown = BindLabel(operators.LabelUserNumber, page);
     QFont bold = shown->font();
     bold.setBold(true);
     shown->setFont(bold);
     number->addWidget(shown);
-    number->addWidget(BindButton(operators.ButtonUserUp, page));
+    number->addWidget(up);
     number->addStretch();
     edit->addRow(BindLabel(operators.LabelUserNumberCaption, page), number);
     QLineEdit* name = BindEdit(operators.EditUserName, page);
     name->setMaxLength(30);
+    name->setMaximumWidth(name->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     OnFocusChange(name, [&operators] { operators.EditUserNameEnter(); }, [&operators] { operators.EditUserNameExit(); });
     edit->addRow(BindLabel(operators.LabelUserName, page), name);
     QPushButton* save = BindButton(operators.ButtonSaveUser, page);
     OnFocusChange(save, {}, [&operators] { operators.ButtonSaveUserExit(); });
-    edit->addRow(QString(), save);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addWidget(save);
+    saveRow->addStretch();
+    edit->addRow(QString(), saveRow);
     auto* right = new QVBoxLayout;
     right->addLayout(edit);
     right->addStretch();

@@ -20,7 +20,11 @@ namespace {
 QHBoxLayout* stepper(TLabel* value, TButton* down, TButton* up, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(BindButton(down, parent));
+    QPushButton* downButton = BindButton(down, parent);
+    QPushButton* upButton = BindButton(up, parent);
+    for (QPushButton* button : {downButton, upButton})
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("▲")) * 4);
+    row->addWidget(downButton);
     QLabel* shown = BindLabel(value, parent);
     shown->setAlignment(Qt::AlignCenter);
     shown->setMinimumWidth(shown->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
@@ -28,7 +32,8 @@ QHBoxLayout* stepper(TLabel* value, TButton* down, TButton* up, QWidget* parent)
     bold.setBold(true);
     shown->setFont(bold);
     row->addWidget(shown);
-    row->addWidget(BindButton(up, parent));
+    row->addWidget(upButton);
+    row->addStretch();
     return row;
 }
 
