@@ -404,6 +404,9 @@ private:
     // Release check
     struct ReleaseRequest;
     struct ReleaseScan;
+    bool releaseCheckRunning_ = false;
+    bool releaseCheckAgain_ = false;
+    void CheckAllReleaseRequests();
     ReleaseRequest ReadReleaseRequest(const ListRowText& row) const;
     void FillRecordFromRequest(const ReleaseRequest& request, TOrderClass& record) const;
     void CheckReleaseRequest(const ReleaseRequest& request, TOrderClass& record);

@@ -99,6 +99,26 @@ void TFormMain::TimerOrderRequestTimer()
 
 void TFormMain::AuftragsfreigabePruefen()
 {
+    // A check asked for while one runs (a port that lets events through) would answer the
+    // requests under examination a second time: it runs after the current one instead.
+    if (releaseCheckRunning_) {
+        releaseCheckAgain_ = true;
+        WriteLog(QStringLiteral("AuftragsfreigabePruefen:laeuft bereits, danach erneut"));
+        return;
+    }
+    releaseCheckRunning_ = true;
+    struct RunningFlag {
+        bool& flag;
+        ~RunningFlag() { flag = false; }
+    } running{releaseCheckRunning_};
+    do {
+        releaseCheckAgain_ = false;
+        CheckAllReleaseRequests();
+    } while (releaseCheckAgain_);
+}
+
+void TFormMain::CheckAllReleaseRequests()
+{
     TimerOrderRequest.setEnabled(false);
     TOrderClass record;
     record.Job = QStringLiteral("AuftragsfreigabePruefen");

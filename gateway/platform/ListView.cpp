@@ -38,7 +38,6 @@ void ListView::setLocale(const QLocale& locale)
     count_ = 0;
     invalidateCache();
     for (auto& item : items) {
-        item->key_ = collator_.sortKey(item->caption_);
         insertItem(std::move(item));
     }
     endResetModel();
@@ -92,40 +91,38 @@ int ListView::rowOf(const ListItem* item) const
 {
     if (!item)
         return -1;
-    // Rows with an equal key sit just before the upper bound of that key.
-    Position pos = upperBound(item->key_);
+    // Rows with an equal caption sit just before the upper bound of that caption.
+    Position pos = upperBound(item->caption_);
     int row = rowOf(pos);
     for (int r = row - 1; r >= 0; --r) {
         const ListItem& candidate = this->item(r);
         if (&candidate == item)
             return r;
-        if (candidate.key_.compare(item->key_) != 0)
+        if (collator_.compare(candidate.caption_, item->caption_) != 0)
             break;
     }
     return -1;
 }
 
-ListView::Position ListView::upperBound(const QCollatorSortKey& key) const
+ListView::Position ListView::upperBound(const QString& caption) const
 {
-    auto greater = [](const QCollatorSortKey& k, const std::unique_ptr<ListItem>& it) {
-        return k.compare(it->key_) < 0;
+    auto greater = [this](const QString& c, const std::unique_ptr<ListItem>& it) {
+        return collator_.compare(c, it->caption_) < 0;
     };
-    auto blockAfter = std::upper_bound(blocks_.begin(), blocks_.end(), key,
-                                       [&](const QCollatorSortKey& k, const Block& b) {
-                                           return greater(k, b.back());
-                                       });
+    auto blockAfter = std::upper_bound(blocks_.begin(), blocks_.end(), caption,
+                                       [&](const QString& c, const Block& b) { return greater(c, b.back()); });
     if (blockAfter == blocks_.end()) {
         if (blocks_.empty())
             return {0, 0};
         return {blocks_.size() - 1, blocks_.back().size()};
     }
-    auto at = std::upper_bound(blockAfter->begin(), blockAfter->end(), key, greater);
+    auto at = std::upper_bound(blockAfter->begin(), blockAfter->end(), caption, greater);
     return {static_cast<size_t>(blockAfter - blocks_.begin()), static_cast<size_t>(at - blockAfter->begin())};
 }
 
 int ListView::insertItem(std::unique_ptr<ListItem> item)
 {
-    Position pos = upperBound(item->key_);
+    Position pos = upperBound(item->caption_);
     int row = rowOf(pos);
     if (blocks_.empty())
         blocks_.emplace_back();
@@ -170,8 +167,8 @@ const ListItem& ListView::item(int row) const
 
 int ListView::add(const QString& caption, const QStringList& subItems, void* data)
 {
-    auto item = std::unique_ptr<ListItem>(new ListItem(caption, subItems, data, collator_.sortKey(caption)));
-    int row = rowOf(upperBound(item->key_));
+    auto item = std::unique_ptr<ListItem>(new ListItem(caption, subItems, data));
+    int row = rowOf(upperBound(caption));
     beginInsertRows({}, row, row);
     insertItem(std::move(item));
     endInsertRows();
@@ -180,11 +177,10 @@ int ListView::add(const QString& caption, const QStringList& subItems, void* dat
 
 int ListView::findCaption(const QString& caption, int startRow) const
 {
-    // Equal captions collate equal, so a match can only lie in the equal-key range.
-    QCollatorSortKey key = collator_.sortKey(caption);
-    int end = rowOf(upperBound(key));
+    // Equal captions collate equal, so a match can only lie in the equal range.
+    int end = rowOf(upperBound(caption));
     int first = end;
-    while (first > 0 && item(first - 1).key_.compare(key) == 0)
+    while (first > 0 && collator_.compare(item(first - 1).caption_, caption) == 0)
         --first;
     for (int row = std::max(first, startRow); row < end; ++row)
         if (item(row).caption_ == caption)
@@ -224,8 +220,7 @@ int ListView::setCaption(int row, const QString& caption)
     std::unique_ptr<ListItem> item = detach(row);
     endRemoveRows();
     item->caption_ = caption;
-    item->key_ = collator_.sortKey(caption);
-    int newRow = rowOf(upperBound(item->key_));
+    int newRow = rowOf(upperBound(caption));
     beginInsertRows({}, newRow, newRow);
     insertItem(std::move(item));
     endInsertRows();

@@ -15,7 +15,6 @@
 
 #include <QAbstractItemModel>
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QStringList>
 
 #include <functional>
@@ -34,13 +33,12 @@ public:
 
 private:
     friend class ListView;
-    ListItem(QString caption, QStringList subItems, void* data, QCollatorSortKey key)
-        : caption_(std::move(caption)), subItems_(std::move(subItems)), data_(data), key_(std::move(key)) {}
+    ListItem(QString caption, QStringList subItems, void* data)
+        : caption_(std::move(caption)), subItems_(std::move(subItems)), data_(data) {}
 
     QString caption_;
     QStringList subItems_;
     void* data_;
-    QCollatorSortKey key_;
 };
 
 class ListView : public QAbstractItemModel {
@@ -125,7 +123,7 @@ private:
     };
 
     Position locate(int row) const;
-    Position upperBound(const QCollatorSortKey& key) const;
+    Position upperBound(const QString& caption) const;
     int rowOf(Position pos) const;
     int rowOf(const ListItem* item) const;
     int insertItem(std::unique_ptr<ListItem> item);

@@ -12,13 +12,8 @@ constexpr size_t At(size_t p)
     return p - 1;
 }
 
-// Offsets inside a four-point block (status first).
-constexpr size_t kBlockOrder = 1, kBlockQuantity = 12, kBlockOperator = 17;
-constexpr size_t kFourPointQuantityWidth = 5, kFourPointOperatorWidth = 3;
-// Offsets inside a list record (point character first).
-constexpr size_t kRecordStatus = 1, kRecordOrder = 2, kRecordPosition = 13, kRecordQuantity = 17,
-                 kRecordOperator = 23;
-constexpr size_t kListQuantityWidth = 6, kListOperatorWidth = 4;
+// Offset of the status inside a list record (the point character comes first).
+constexpr size_t kRecordStatus = 1;
 
 constexpr size_t kFirstField = At(4);
 constexpr size_t kFourPointEnd = At(94);  // where "<" stands in a "t" telegram
@@ -36,134 +31,114 @@ int DigitValue(char c)
     return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-PointReport DecodeFourPointBlock(std::string_view block, int point)
+void DecodeFourPointBlock(std::string_view block, int point, PointReport& report)
 {
-    PointReport report;
     report.point = point;
     report.pointChar = PointToChar(point);
     report.status = DigitValue(block[0]);
-    report.order = std::string(block.substr(kBlockOrder, kOrderWidth));
-    report.quantity = std::string(block.substr(kBlockQuantity, kFourPointQuantityWidth));
-    report.quantityMl = ParseDigits(report.quantity);
-    report.operatorField = std::string(block.substr(kBlockOperator, kFourPointOperatorWidth));
-    report.operatorNumber = FourPointOperatorNumber(report.operatorField);
-    report.block = std::string(block.substr(1));
-    return report;
+    report.field = block;
 }
 
 void DecodeFourPoint(std::string_view frame, DecodeResult& result)
 {
-    if (frame.find('<') != kFourPointEnd) {
-        result.error = "wrong telegram data";
+    if (frame.size() != kFourPointEnd + 1) {
+        result.error = DecodeError::TelegramData;
         return;
     }
     ReceivedTelegram& t = result.telegram;
     for (size_t i = 0; i < kFourPointCount; ++i) {
-        const std::string_view block = frame.substr(kFirstField + i * kFourPointBlockWidth, kFourPointBlockWidth);
-        t.points.push_back(DecodeFourPointBlock(block, static_cast<int>(i) + 1));
-        if (t.points.back().status < 0)
-            result.error = "wrong telegram data";
+        PointReport& report = t.reports[t.reportCount++];
+        DecodeFourPointBlock(frame.substr(kFirstField + i * kFourPointBlockWidth, kFourPointBlockWidth),
+                             static_cast<int>(i) + 1, report);
+        if (report.status < 0)
+            result.error = DecodeError::TelegramData;
     }
     const size_t dateAt = kFirstField + kFourPointCount * kFourPointBlockWidth;
-    t.date = std::string(frame.substr(dateAt, kDateWidth));
-    t.time = std::string(frame.substr(dateAt + kDateWidth, kTimeWidth));
+    t.date = frame.substr(dateAt, kDateWidth);
+    t.time = frame.substr(dateAt + kDateWidth, kTimeWidth);
 }
 
-PointReport DecodeListRecord(std::string_view record)
+void DecodeListRecord(std::string_view record, PointReport& report)
 {
-    PointReport report;
     report.pointChar = record[0];
     report.point = PointFromChar(record[0]);
     report.status = DigitValue(record[kRecordStatus]);
-    report.order = std::string(record.substr(kRecordOrder, kOrderWidth));
-    report.position = std::string(record.substr(kRecordPosition, kPositionWidth));
-    report.quantity = std::string(record.substr(kRecordQuantity, kListQuantityWidth));
-    report.quantityMl = ParseDigits(report.quantity);
-    report.operatorField = std::string(record.substr(kRecordOperator, kListOperatorWidth));
-    report.operatorNumber = ParseDigits(report.operatorField);
-    return report;
+    report.listForm = true;
+    report.field = record;
+}
+
+void Fail(DecodeResult& result, DecodeError error, char offending)
+{
+    result.error = error;
+    result.offending = offending;
 }
 
 void DecodeList(std::string_view frame, DecodeResult& result)
 {
     const int count = DigitValue(frame[kFirstField]);
-    if (count < 0) {
-        result.error = "[DVXIII/01] record count '" + std::string(1, frame[kFirstField]) + "' is not a digit";
-        return;
-    }
+    if (count < 0)
+        return Fail(result, DecodeError::ListCount, frame[kFirstField]);
     const size_t recordsAt = kFirstField + 1;
     const size_t dateAt = recordsAt + static_cast<size_t>(count) * kListRecordWidth;
-    const size_t endAt = dateAt + kDateWidth + kTimeWidth;
-    if (frame.find('<') != endAt) {
-        result.error = "[DVXIII/01] length does not fit " + std::to_string(count) + " records";
-        return;
-    }
+    if (frame.size() != dateAt + kDateWidth + kTimeWidth + 1 || static_cast<size_t>(count) > kMaxReports)
+        return Fail(result, DecodeError::ListLength, frame[kFirstField]);
+    auto record = [&](int k) { return frame.substr(recordsAt + static_cast<size_t>(k) * kListRecordWidth, kListRecordWidth); };
     // Reject out-of-range points before anything of the telegram is used.
-    for (int k = 0; k < count; ++k) {
-        const char pointChar = frame[recordsAt + static_cast<size_t>(k) * kListRecordWidth];
-        if (!PointFromChar(pointChar)) {
-            result.error = "[DVXIII/01] wrong point [" + std::string(1, pointChar) + "]";
-            return;
-        }
-    }
+    for (int k = 0; k < count; ++k)
+        if (!PointFromChar(record(k)[0]))
+            return Fail(result, DecodeError::ListPoint, record(k)[0]);
     ReceivedTelegram& t = result.telegram;
     for (int k = 0; k < count; ++k) {
-        PointReport report = DecodeListRecord(frame.substr(recordsAt + static_cast<size_t>(k) * kListRecordWidth,
-                                                           kListRecordWidth));
+        PointReport& report = t.reports[t.reportCount];
+        DecodeListRecord(record(k), report);
         if (report.status < 0) {
-            result.error = "[DVXIII/01] status '" + std::string(1, frame[recordsAt + k * kListRecordWidth + 1])
-                           + "' is not a digit";
+            report = {};
+            Fail(result, DecodeError::ListStatus, record(k)[kRecordStatus]);
             break;
         }
-        t.points.push_back(std::move(report));
+        ++t.reportCount;
     }
-    t.date = std::string(frame.substr(dateAt, kDateWidth));
-    t.time = std::string(frame.substr(dateAt + kDateWidth, kTimeWidth));
+    t.date = frame.substr(dateAt, kDateWidth);
+    t.time = frame.substr(dateAt + kDateWidth, kTimeWidth);
 }
 
 } // namespace
 
-std::optional<int64_t> ParseDigits(std::string_view text)
+std::string DecodeResult::errorText() const
 {
-    if (text.empty() || text.size() > 18)
-        return std::nullopt;
-    int64_t value = 0;
-    for (char c : text) {
-        const int d = DigitValue(c);
-        if (d < 0)
-            return std::nullopt;
-        value = value * 10 + d;
+    const std::string c(1, offending);
+    switch (error) {
+    case DecodeError::None: return {};
+    case DecodeError::Checksum: return "wrong checksum (XX)";
+    case DecodeError::Address: return "wrong address [" + c + "]";
+    case DecodeError::Protocol: return "wrong Protocol [" + c + "]";
+    case DecodeError::TelegramData: return "wrong telegram data";
+    case DecodeError::ListCount: return "[DVXIII/01] record count '" + c + "' is not a digit";
+    case DecodeError::ListLength: return "[DVXIII/01] length does not fit " + c + " records";
+    case DecodeError::ListPoint: return "[DVXIII/01] wrong point [" + c + "]";
+    case DecodeError::ListStatus: return "[DVXIII/01] status '" + c + "' is not a digit";
     }
-    return value;
-}
-
-int64_t FourPointOperatorNumber(std::string_view field)
-{
-    if (field.find('_') != std::string_view::npos)
-        return 0;
-    return ParseDigits(field).value_or(0);
+    return "unknown error";
 }
 
 DecodeResult DecodeReceivedTelegram(std::string_view packet)
 {
     DecodeResult result;
-    if (!TelegramChecksumOk(packet)) {
-        result.error = "wrong checksum (XX)";
+    const std::string_view frame = CheckedFrame(packet);  // ">" through "<"
+    if (frame.empty()) {
+        result.error = DecodeError::Checksum;
         return result;
     }
     result.checksumOk = true;
-    // From ">" through "<": the checksum held, so both exist.
-    std::string_view frame = packet.substr(packet.find('>'));
-    frame = frame.substr(0, frame.find('<') + 1);
     ReceivedTelegram& t = result.telegram;
     if (frame.size() < 4) {  // ">" + address + type + "<"
-        result.error = "wrong telegram data";
+        result.error = DecodeError::TelegramData;
         return result;
     }
     t.addressChar = frame[1];
     t.address = AddressFromChar(frame[1]);
     if (!t.address) {
-        result.error = "wrong address [" + std::string(1, frame[1]) + "]";
+        Fail(result, DecodeError::Address, frame[1]);
         return result;
     }
     t.type = frame[2];
@@ -175,13 +150,13 @@ DecodeResult DecodeReceivedTelegram(std::string_view packet)
         DecodeList(frame, result);
         break;
     case 'f':
-        t.releasedOrder = std::string(Trim(frame.substr(kFirstField, std::min(kOrderWidth, frame.size() - 1 - kFirstField))));
+        t.releasedOrder = Trim(frame.substr(kFirstField, std::min(kOrderWidth, frame.size() - 1 - kFirstField)));
         break;
     case 'l':
     case 'v':
         break;
     default:
-        result.error = "wrong Protocol [" + std::string(1, t.type) + "]";
+        Fail(result, DecodeError::Protocol, t.type);
     }
     return result;
 }

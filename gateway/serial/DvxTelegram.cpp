@@ -30,10 +30,11 @@ int ParseAddressText(std::string_view text)
 
 uint8_t ChecksumOf(std::string_view text)
 {
-    uint8_t sum = 0;  // only the low 8 bits count, so wrapping is intended
+    // Only the low 8 bits count; a wide sum lets the compiler vectorise the loop.
+    uint32_t sum = 0;
     for (char c : text)
-        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
-    return sum;
+        sum += static_cast<uint8_t>(c);
+    return static_cast<uint8_t>(sum);
 }
 
 std::string FrameTelegram(std::string_view body)
@@ -50,20 +51,26 @@ std::string FrameTelegram(std::string_view body)
     return frame;
 }
 
-bool TelegramChecksumOk(std::string_view received)
+std::string_view CheckedFrame(std::string_view received)
 {
     const size_t start = received.find('>');
     if (start == std::string_view::npos)
-        return false;
-    const std::string_view frame = received.substr(start);
-    const size_t end = frame.find('<');
-    if (end == std::string_view::npos || frame.size() < end + 3)
-        return false;
-    const int high = HexDigitValue(frame[end + 1]);
-    const int low = HexDigitValue(frame[end + 2]);
-    if (high < 0 || low < 0)
-        return false;
-    return ChecksumOf(frame.substr(0, end + 1)) == high * 16 + low;
+        return {};
+    const std::string_view rest = received.substr(start);
+    const size_t end = rest.find('<');
+    if (end == std::string_view::npos || rest.size() < end + 3)
+        return {};
+    const int high = HexDigitValue(rest[end + 1]);
+    const int low = HexDigitValue(rest[end + 2]);
+    const std::string_view frame = rest.substr(0, end + 1);
+    if (high < 0 || low < 0 || ChecksumOf(frame) != high * 16 + low)
+        return {};
+    return frame;
+}
+
+bool TelegramChecksumOk(std::string_view received)
+{
+    return !CheckedFrame(received).empty();
 }
 
 char AddressToChar(int address)
@@ -73,8 +80,11 @@ char AddressToChar(int address)
 
 int AddressFromChar(char c)
 {
-    const size_t at = c ? kAddressChars.find(c) : std::string_view::npos;
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 1;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 11;
+    return 0;
 }
 
 char PointToChar(int point)
@@ -84,8 +94,9 @@ char PointToChar(int point)
 
 int PointFromChar(char c)
 {
-    const size_t at = c ? kPointChars.find(c) : std::string_view::npos;
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+    if (c >= '1' && c <= '9')
+        return c - '0';
+    return c == 'A' ? 10 : 0;
 }
 
 std::string LeftFill(std::string_view text, size_t width, char fill)

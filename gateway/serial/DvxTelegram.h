@@ -34,6 +34,8 @@ std::string FrameTelegram(std::string_view body);
 // before the first ">" is ignored, and so is everything after the two digits that
 // follow the first "<". Lower-case digits are accepted. Never reads out of bounds.
 bool TelegramChecksumOk(std::string_view received);
+// The checked frame from ">" through "<" inside received; empty when the check fails.
+std::string_view CheckedFrame(std::string_view received);
 
 // Address 1..36 to its character; '\0' outside the range.
 char AddressToChar(int address);

@@ -125,6 +125,8 @@ private:
 
     // Send ring.
     void flush();
+    void blocked();
+    bool recordWritten(int count);
     void rearmWrite();
 
     // QovReceiverHost.

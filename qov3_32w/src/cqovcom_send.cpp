@@ -1,5 +1,8 @@
 // Connection engine: the send ring and its flush to the TCP link.
 #include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -45,6 +48,7 @@ void CQovCom::rearmWrite()
                        QOV_FD_READ | QOV_FD_WRITE | QOV_FD_ACCEPT | QOV_FD_CONNECT | QOV_FD_CLOSE);
 }
 
+// Writes up to 5 records, in one gathered write where the socket takes them, then yields.
 void CQovCom::flush()
 {
     std::lock_guard guard(ring_.lock());
@@ -62,15 +66,19 @@ void CQovCom::flush()
             setTimer(TIMER_WATCHDOG, kWatchdogMs);
             return;
         }
-        const size_t remaining = ring_.frontRemaining();
-        auto n = ::send(tcp_, ring_.frontData(), remaining, MSG_NOSIGNAL);
+        iovec parts[kRecordsPerFlush];
+        size_t batch = std::min<size_t>(ring_.records(), static_cast<size_t>(kRecordsPerFlush - count));
+        parts[0] = {const_cast<uint8_t*>(ring_.frontData()), ring_.frontRemaining()};
+        for (size_t k = 1; k < batch; ++k)
+            parts[k] = {const_cast<uint8_t*>(ring_.at(k).data()), ring_.at(k).size()};
+        msghdr msg{};
+        msg.msg_iov = parts;
+        msg.msg_iovlen = batch;
+        auto n = ::sendmsg(tcp_, &msg, MSG_NOSIGNAL);
         if (n < 0) {
             int err = errno;
             if (err == EAGAIN || err == EWOULDBLOCK) {
-                trace("WSAEWOULDBLOCK");
-                setTimer(TIMER_WATCHDOG, kWatchdogMs);
-                bBlocked_ = true;
-                rearmWrite();
+                blocked();
             } else {
                 trace("send() failed: %s", qov::winsockErrorString(qov::wsaFromErrno(err)));
                 lastError_ = -5;
@@ -81,29 +89,18 @@ void CQovCom::flush()
             }
             return;
         }
-        if (static_cast<size_t>(n) < remaining) {
-            // The rest of this record goes first when the socket takes data again.
-            ring_.advance(static_cast<size_t>(n));
-            trace("WSAEWOULDBLOCK");
-            setTimer(TIMER_WATCHDOG, kWatchdogMs);
-            bBlocked_ = true;
-            rearmWrite();
-            return;
+        for (auto left = static_cast<size_t>(n); left > 0;) {
+            const size_t remaining = ring_.frontRemaining();
+            if (left < remaining) {
+                // The rest of this record goes first when the socket takes data again.
+                ring_.advance(left);
+                blocked();
+                return;
+            }
+            doInfo = recordWritten(++count);
+            ring_.advance(remaining);
+            left -= remaining;
         }
-        const std::vector<uint8_t>& rec = ring_.frontRecord();
-        char16_t head[qov::wire::hdr::Chars];
-        qov::wire::fromWire(rec.data(), qov::wire::hdr::Chars, head);
-        lastWritten_.assign(head);
-        const char16_t id = head[qov::wire::hdr::Id];
-        doInfo = id == qov::wire::kSendId || id == qov::wire::kMessageId ||
-                 (id == qov::wire::kBlobId && rec.size() > 2 * qov::wire::blob::Flag &&
-                  rec[2 * qov::wire::blob::Flag] == 'E' && rec[2 * qov::wire::blob::Flag + 1] == 0);
-        bBlocked_ = false;
-        ++count;
-        trace("%s %d Bytes sent, count=%d, bDoInfo=%d", qov::toUtf8(CQovHeader::idName(id).c_str()).c_str(),
-              static_cast<int>(rec.size()), count, doInfo ? 1 : 0);
-        ring_.advance(static_cast<size_t>(n));
-        lastError_ = 0;
     }
     trace("Notify/Callback >>> QOV_ALL_SENT");
     if (doInfo)
@@ -112,4 +109,30 @@ void CQovCom::flush()
         trace("Killing obj in 200ms");
         setTimer(TIMER_KILL, kKillDelayMs);
     }
+}
+
+void CQovCom::blocked()
+{
+    trace("WSAEWOULDBLOCK");
+    setTimer(TIMER_WATCHDOG, kWatchdogMs);
+    bBlocked_ = true;
+    rearmWrite();
+}
+
+// Bookkeeping for the front record, which the socket has taken completely; returns bDoInfo.
+bool CQovCom::recordWritten(int count)
+{
+    const std::vector<uint8_t>& rec = ring_.frontRecord();
+    char16_t head[qov::wire::hdr::Chars];
+    qov::wire::fromWire(rec.data(), qov::wire::hdr::Chars, head);
+    lastWritten_.assign(head);
+    const char16_t id = head[qov::wire::hdr::Id];
+    const bool doInfo = id == qov::wire::kSendId || id == qov::wire::kMessageId ||
+                        (id == qov::wire::kBlobId && rec.size() > 2 * qov::wire::blob::Flag &&
+                         rec[2 * qov::wire::blob::Flag] == 'E' && rec[2 * qov::wire::blob::Flag + 1] == 0);
+    bBlocked_ = false;
+    lastError_ = 0;
+    trace("%s %d Bytes sent, count=%d, bDoInfo=%d", qov::toUtf8(CQovHeader::idName(id).c_str()).c_str(),
+          static_cast<int>(rec.size()), count, doInfo ? 1 : 0);
+    return doInfo;
 }

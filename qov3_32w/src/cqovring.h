@@ -24,6 +24,8 @@ public:
     const uint8_t* frontData() const;
     size_t frontRemaining() const;
     const std::vector<uint8_t>& frontRecord() const { return slots_[read_]; }
+    // The k-th waiting record (0 = front), whole; k < records().
+    const std::vector<uint8_t>& at(size_t k) const { return slots_[(read_ + k) % kSlots]; }
     // Marks n more bytes of the front record as written; true when it is complete (and gone).
     bool advance(size_t n);
     // A new link never saw the start of a half-written record: write it again from its start.

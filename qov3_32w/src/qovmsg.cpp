@@ -79,6 +79,9 @@ struct ThreadLoop {
     std::vector<Timer> timers;
     std::unordered_map<int, Selection> sockets;
     uint32_t nextGeneration = 1;
+    // Deadline the timerfd is armed for. It is only moved earlier; firing early for a timer
+    // that was killed or moved later just arms it again (saves a syscall per timer change).
+    SteadyClock::time_point armedFor = SteadyClock::time_point::max();
 
     ThreadLoop()
     {
@@ -161,7 +164,6 @@ intptr_t callProcedure(uint64_t id, uint32_t msg, uintptr_t wParam, intptr_t lPa
 
 int dispatchPosted(ThreadLoop& loop)
 {
-    loop.drainWake();
     size_t budget;
     {
         std::lock_guard lock(loop.queueLock);
@@ -193,31 +195,43 @@ bool queueNotEmpty(ThreadLoop& loop)
 
 void armTimerFd(ThreadLoop& loop)
 {
+    if (loop.timers.empty())
+        return;
+    auto earliest = std::min_element(loop.timers.begin(), loop.timers.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; })->due;
+    if (earliest >= loop.armedFor)
+        return;
+    loop.armedFor = earliest;
     itimerspec spec{};
-    if (!loop.timers.empty()) {
-        auto earliest = std::min_element(loop.timers.begin(), loop.timers.end(),
-                                         [](const Timer& a, const Timer& b) { return a.due < b.due; })->due;
-        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(earliest.time_since_epoch()).count();
-        if (ns <= 0)
-            ns = 1;
-        spec.it_value.tv_sec = ns / 1000000000;
-        spec.it_value.tv_nsec = ns % 1000000000;
-    }
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(earliest.time_since_epoch()).count();
+    if (ns <= 0)
+        ns = 1;
+    spec.it_value.tv_sec = ns / 1000000000;
+    spec.it_value.tv_nsec = ns % 1000000000;
     // steady_clock is CLOCK_MONOTONIC on Linux, so its epoch matches the timerfd's.
     timerfd_settime(loop.tfd, TFD_TIMER_ABSTIME, &spec, nullptr);
 }
 
-int fireDueTimers(ThreadLoop& loop)
+void timerFdFired(ThreadLoop& loop)
 {
     uint64_t expirations;
     [[maybe_unused]] auto n = read(loop.tfd, &expirations, sizeof expirations);
+    loop.armedFor = SteadyClock::time_point::max();
+}
+
+int fireDueTimers(ThreadLoop& loop)
+{
+    if (loop.timers.empty())
+        return 0;
     auto now = SteadyClock::now();
     std::vector<std::pair<uint64_t, uint32_t>> due;
     for (const auto& t : loop.timers)
         if (t.due <= now)
             due.emplace_back(t.window, t.id);
     int fired = 0;
-    for (auto [window, id] : due) {
+    for (const auto& entry : due) {
+        const uint64_t window = entry.first;
+        const uint32_t id = entry.second;
         auto it = std::find_if(loop.timers.begin(), loop.timers.end(),
                                [&](const Timer& t) { return t.window == window && t.id == id; });
         if (it == loop.timers.end() || it->due > now)
@@ -446,11 +460,16 @@ int QovPostMessage(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lParam
     if (it == registry.end())
         return 0;
     ThreadLoop* loop = it->second.loop;
+    bool wasEmpty;
     {
         std::lock_guard queueLock(loop->queueLock);
+        wasEmpty = loop->queue.empty();
         loop->queue.push_back(Posted{idOf(hWnd), msg, wParam, lParam});
     }
-    loop->wake();
+    // A queue that already held messages has been signalled, or is being worked on and is
+    // signalled again at the end of that pass.
+    if (wasEmpty)
+        loop->wake();
     return 1;
 }
 
@@ -547,7 +566,7 @@ int QovGetEventFd(void)
 int QovProcessEvents(int timeoutMs)
 {
     ThreadLoop& loop = loopOfThisThread();
-    int dispatched = dispatchPosted(loop);
+    int dispatched = queueNotEmpty(loop) ? dispatchPosted(loop) : 0;
     dispatched += fireDueTimers(loop);
 
     epoll_event events[kMaxEventsPerWait];
@@ -559,12 +578,15 @@ int QovProcessEvents(int timeoutMs)
     for (int i = 0; i < n; ++i) {
         int fd = static_cast<int>(events[i].data.u64 & 0xFFFFFFFFu);
         bool internal = (events[i].data.u64 >> 32) == 0;
-        if (internal && fd == loop.evfd)
+        if (internal && fd == loop.evfd) {
+            loop.drainWake();
             dispatched += dispatchPosted(loop);
-        else if (internal && fd == loop.tfd)
+        } else if (internal && fd == loop.tfd) {
+            timerFdFired(loop);
             dispatched += fireDueTimers(loop);
-        else if (!internal)
+        } else if (!internal) {
             dispatched += handleSocket(loop, events[i]);
+        }
     }
     armTimerFd(loop);
     if (queueNotEmpty(loop))

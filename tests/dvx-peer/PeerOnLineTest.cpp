@@ -64,9 +64,9 @@ TEST(PeerOnLine, AnswersOverAPseudoTerminalAndLogsViolations)
     gateway.port.write("<FE\r\n");
     ASSERT_TRUE(gateway.waitForPackets(1));
     const dvx::DecodeResult status = dvx::DecodeReceivedTelegram(gateway.packets[0]);
-    ASSERT_TRUE(status.ok()) << status.error;
-    EXPECT_EQ(status.telegram.points[2].status, dvx::kReleaseRequest);
-    EXPECT_EQ(status.telegram.points[2].quantityMl, 800);
+    ASSERT_TRUE(status.ok()) << status.errorText();
+    EXPECT_EQ(status.telegram.points()[2].status, dvx::kReleaseRequest);
+    EXPECT_EQ(status.telegram.points()[2].quantityMl(), 800);
 
     gateway.port.write(">0T<FE\n");                      // LF without CR: answered, but logged
     gateway.port.write(">" + QByteArray(600, 'x'));       // never ends: dropped
@@ -110,7 +110,7 @@ TEST(PeerOnLine, ProgramPrintsItsDeviceAndAnswersThere)
     gateway.port.write(QByteArray::fromStdString(dvx::FrameTelegram(dvx::BuildPollBody(5)) + "\r\n"));
     ASSERT_TRUE(gateway.waitForPackets(1));
     const dvx::DecodeResult r = dvx::DecodeReceivedTelegram(gateway.packets[0]);
-    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.ok()) << r.errorText();
     EXPECT_EQ(r.telegram.type, 'i');
     EXPECT_EQ(r.telegram.address, 5);
     program.kill();

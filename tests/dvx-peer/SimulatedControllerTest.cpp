@@ -22,14 +22,15 @@ public:
         EXPECT_TRUE(ex.check.violations.empty());
         if (!ex.answer)
             return {};
-        return dvx::DecodeReceivedTelegram(*ex.answer);
+        answer_ = *ex.answer;  // the decoded fields point into it
+        return dvx::DecodeReceivedTelegram(answer_);
     }
     // Status of the point in a poll answer; 0 when a list answer does not list it.
     dvx::PointReport poll(int address, int point)
     {
         const dvx::DecodeResult r = send(dvx::BuildPollBody(address));
-        EXPECT_TRUE(r.ok()) << r.error;
-        for (const dvx::PointReport& p : r.telegram.points)
+        EXPECT_TRUE(r.ok()) << r.errorText();
+        for (const dvx::PointReport& p : r.telegram.points())
             if (p.point == point)
                 return p;
         return {.point = point, .status = 0};
@@ -37,6 +38,7 @@ public:
 
 private:
     ControllerLine& line_;
+    std::string answer_;
 };
 
 } // namespace
@@ -52,10 +54,10 @@ TEST(SimulatedController, FullDispensingInBothStatusForms)
 
         const dvx::PointReport request = gateway.poll(3, 2);
         EXPECT_EQ(request.status, dvx::kReleaseRequest);
-        EXPECT_EQ(request.order, "00000012345");
-        EXPECT_EQ(request.quantityMl, 5000);
-        EXPECT_EQ(request.operatorNumber, 7);
-        EXPECT_EQ(request.position, form == StatusForm::List ? "0001" : "");
+        EXPECT_EQ(request.order(), "00000012345");
+        EXPECT_EQ(request.quantityMl(), 5000);
+        EXPECT_EQ(request.operatorNumber(), 7);
+        EXPECT_EQ(request.position(), form == StatusForm::List ? "0001" : "");
 
         const dvx::DecodeResult ack = gateway.send(dvx::BuildReleaseBody("3", "12345", "1", "1"));
         EXPECT_EQ(ack.telegram.type, 'f');
@@ -64,12 +66,12 @@ TEST(SimulatedController, FullDispensingInBothStatusForms)
         std::vector<int64_t> running;
         dvx::PointReport p;
         while ((p = gateway.poll(3, 2)).status == dvx::kDispensing && running.size() < 10)
-            running.push_back(p.quantityMl.value_or(-1));
+            running.push_back(p.quantityMl().value_or(-1));
         EXPECT_EQ(running, (std::vector<int64_t>{0, 1250, 2500, 3750, 5000}));
         EXPECT_EQ(p.status, dvx::kFinished);
-        EXPECT_EQ(p.quantityMl, 5000);
+        EXPECT_EQ(p.quantityMl(), 5000);
 
-        EXPECT_EQ(gateway.send(dvx::BuildClearBody(3, p.order, "0")).telegram.type, 'l');
+        EXPECT_EQ(gateway.send(dvx::BuildClearBody(3, p.order(), "0")).telegram.type, 'l');
         EXPECT_EQ(gateway.poll(3, 2).status, dvx::kIdle);
     }
 }
@@ -93,7 +95,7 @@ TEST(SimulatedController, RefusalUnknownOrdersInterruptionAndMemory)
     for (int i = 0; i < 10 && (p = gateway.poll(1, 1)).status == dvx::kDispensing; ++i) {
     }
     EXPECT_EQ(p.status, dvx::kInterrupted);
-    EXPECT_EQ(p.quantityMl, 2000);
+    EXPECT_EQ(p.quantityMl(), 2000);
 
     ASSERT_TRUE(c.reportFromMemory(3, "815", 1500, "3", "2"));
     EXPECT_EQ(gateway.poll(1, 3).status, dvx::kFromMemory);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -144,11 +145,15 @@ public:
     bool timeout = true;
     // Timer states seen while a release went out.
     std::vector<bool> pollingAtRelease;
+    // Runs once, at the next release: what happens while the check is under way.
+    std::function<void()> onRelease;
     void AUFTRAGSFREIGABE(const QString& adr, const QString& order, const QString& decision,
                           const QString& position) override
     {
         releases.push_back({adr, order, decision, position});
         pollingAtRelease.push_back(polling);
+        if (onRelease)
+            std::exchange(onRelease, {})();
     }
     bool TimerPollingEnabled() const override { return polling; }
     void SetTimerPollingEnabled(bool on) override { polling = on; }

@@ -295,30 +295,17 @@ TEST_F(ReleaseCheck, RequestsAddedDuringTheCheck)
 {
     AddRequest(QStringLiteral("4711"), QStringLiteral("1,000"), QStringLiteral("5"), QStringLiteral("2"),
                QStringLiteral("010"));
-    class ReenteringSerial : public FakeSerialLink {
-    public:
-        std::function<void()> onRelease;
-        void AUFTRAGSFREIGABE(const QString& a, const QString& o, const QString& d, const QString& p) override
-        {
-            FakeSerialLink::AUFTRAGSFREIGABE(a, o, d, p);
-            if (onRelease)
-                std::exchange(onRelease, {})();
-        }
-    } reentering;
-    reentering.onRelease = [this] {
+    serial.onRelease = [this] {
         form.ListViewOrderRequest.add(QStringLiteral("5000"), {"12.12.2026 09:59:44", "1,000", "7", "1", "010", "Meier",
                                                               "7", "485"});
         form.ListViewOrderRequest.add(QStringLiteral("6000"), {"12.12.2026 09:59:50", "1,000", "8", "1", "010", "Meier",
                                                               "", "485"});
     };
-    FrmMainPorts ports = form.Ports();
-    ports.serialLink = &reentering;
-    form.SetPorts(ports);
 
     form.AuftragsfreigabePruefen();
 
-    ASSERT_EQ(reentering.releases.size(), 2u);
-    EXPECT_EQ(reentering.releases[1], (SerialRelease{"7", "5000", "0", "0007"}));
+    ASSERT_EQ(serial.releases.size(), 2u);
+    EXPECT_EQ(serial.releases[1], (SerialRelease{"7", "5000", "0", "0007"}));
     ASSERT_EQ(form.ListViewOrderRequest.count(), 1);
     EXPECT_EQ(form.ListViewOrderRequest.item(0).caption(), QStringLiteral("6000"));
     EXPECT_TRUE(log.contains("AuftragsfreigabePruefen:Ablehnen:OrderNumber=5000 DispenserNummer=7 OrderPosition=0007"));
@@ -353,6 +340,29 @@ TEST_F(ReleaseCheck, TraceOfOneRelease)
         "AuftragsfreigabePruefen_________________ende.",
     };
     EXPECT_EQ(log.lines, expected);
+}
+
+// A check asked for while one runs comes after it: every request is answered once.
+TEST_F(ReleaseCheck, CheckAskedForDuringACheckRunsAfterIt)
+{
+    serial.onRelease = [this] {
+        AddRequest(QStringLiteral("5000"), QStringLiteral("1,000"), QStringLiteral("7"), QStringLiteral("1"),
+                   QStringLiteral("010"));
+        form.AuftragsfreigabePruefen();
+    };
+    AddRequest(QStringLiteral("4711"), QStringLiteral("1,000"), QStringLiteral("5"), QStringLiteral("2"),
+               QStringLiteral("010"));
+    AddRequest(QStringLiteral("4712"), QStringLiteral("1,000"), QStringLiteral("6"), QStringLiteral("2"),
+               QStringLiteral("010"));
+
+    form.AuftragsfreigabePruefen();
+
+    std::vector<QString> answered;
+    for (const SerialRelease& r : serial.releases)
+        answered.push_back(r.order);
+    EXPECT_EQ(answered, (std::vector<QString>{"4712", "4711", "5000"}));
+    EXPECT_TRUE(form.ListViewOrderRequest.isEmpty());
+    EXPECT_EQ(log.lines.count("AuftragsfreigabePruefen_________________ende."), 2);
 }
 
 // The request timer runs the check once, which answers the request and saves the lists.

@@ -3,6 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <fstream>
 
 using namespace qovtest;
@@ -499,6 +505,125 @@ TEST_F(ServiceOverLoopback, DebugWindowKeepsLinesAndCountsObjects)
     EXPECT_EQ(report[8], "CQovSend\t\t2\t0") << "a service's own objects are not the user's";
     EXPECT_EQ(report[9], "CQovHeader\t\t4\t0");
     EXPECT_EQ(std::string(QovDebugSaveCaption()), "Save debug");
+}
+
+}   // namespace
+
+namespace {
+
+// A manager that does not read for a while: the socket takes records only in parts.
+TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(23232);
+    inet_pton(AF_INET, options.address.c_str(), &addr.sin_addr);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    listen(listener, 1);
+    int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    IQovServ* s = createService(u"QOVTXOM013", false);
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+    int conn = accept(listener, nullptr, nullptr);
+    ASSERT_GE(conn, 0);
+
+    constexpr int kRecords = 4000;   // 16 MB: far more than the loopback socket buffers hold
+    IQovSend* rec = CreateQovSend(nullptr);
+    IQovReference* ref = CreateQovReference(nullptr);
+    ref->SetIdAndStr(u'5', u"4711");
+    rec->SetReference(ref);
+    ref->Delete();
+    rec->SetOperation(u'U');
+    std::u16string data(1847, u'd');
+    IQovData* block = CreateQovData(data.c_str(), 1847);
+    rec->SetData(block);
+    block->Delete();
+    for (int i = 0; i < kRecords; ++i) {
+        rec->SetPos(i);
+        ASSERT_EQ(s->SendData(rec, 0), 0);
+    }
+    rec->Delete();
+    pumpFor(300);
+    ASSERT_GT(s->BytesInBuffer(SEND_BUF), 0u) << "the socket must have refused part of it";
+
+    std::vector<uint8_t> got;
+    fcntl(conn, F_SETFL, O_NONBLOCK);
+    pumpUntil([&] {
+        uint8_t buf[65536];
+        for (ssize_t n; (n = recv(conn, buf, sizeof buf, 0)) > 0;)
+            got.insert(got.end(), buf, buf + n);
+        return got.size() >= size_t(kRecords) * 4096;
+    }, 20000);
+    ASSERT_EQ(got.size(), size_t(kRecords) * 4096);
+    for (int i = 0; i < kRecords; ++i) {
+        const uint8_t* r = got.data() + size_t(i) * 4096;
+        ASSERT_EQ(r[0], 'S') << "record " << i << " starts where the last one ended";
+        char pos[5] = {char(r[224]), char(r[226]), char(r[228]), char(r[230]), 0};
+        ASSERT_EQ(std::atoi(pos), i);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return events.count(QOV_ALL_SENT) >= 1; }));
+    close(conn);
+    close(listener);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ServiceOverLoopback, UnansweredDiscoveryRepeatsAfterHalfASecondThenEveryThree)
+{
+    options.answerDiscovery = false;
+    startPeer();
+    createService();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peerSaw("discovery from", 1, 400)) << "at once, on the first write event";
+    ASSERT_TRUE(peerSaw("discovery from", 2, 1500));
+    auto second = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(second, std::chrono::milliseconds(450));
+    pumpFor(2000);
+    EXPECT_EQ(peer->countOf("discovery from"), 2u) << "the next cycle is 3 s later";
+    ASSERT_TRUE(peerSaw("discovery from", 3, 2500));
+    EXPECT_EQ(peer->countOf("QOV-REQUEST from libqov3_32w.so"), 3u);
+}
+
+TEST_F(ServiceOverLoopback, ProxyInTheAnswerIsConnectedInstead)
+{
+    // A second manager on another loopback address stands behind the proxy.
+    netman::PeerOptions proxyOptions = options;
+    std::string base = options.address.substr(0, options.address.rfind('.') + 1);
+    int last = std::stoi(options.address.substr(options.address.rfind('.') + 1));
+    proxyOptions.address = base + std::to_string(last == 254 ? 1 : last + 1);
+    netman::NetmanPeer behind(proxyOptions, book);
+    std::string error;
+    ASSERT_TRUE(behind.start(error)) << error;
+    std::thread t([&] { behind.run(); });
+    options.proxy = proxyOptions.address;
+    startPeer();
+    IQovServ* s = createService();
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+    EXPECT_EQ(u8(s->GetAddress()), proxyOptions.address);
+    EXPECT_TRUE(pumpUntil([&] { return behind.countOf("<- LINK QOVTXOM013") == 1; }));
+    EXPECT_EQ(peer->countOf("connected from"), 0u);
+    behind.stop();
+    t.join();
+}
+
+TEST_F(ServiceOverLoopback, StalledRecordTimesOutWithAReady)
+{
+    startPeer();
+    loggedIn();
+    netman::Bytes rec = netman::sendRecord(options.self, 'U', '5', "4711", 1, std::u16string(100, u'x'));
+    peer->command("raw " + hex(rec, 0, 300));
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peerSaw("<- READY", 1, 6000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    peer->command("raw " + hex(rec, 0, rec.size()));
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) == 1; }));
 }
 
 }   // namespace

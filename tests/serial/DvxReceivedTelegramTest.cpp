@@ -8,9 +8,18 @@ using namespace korvel::dvx;
 
 namespace {
 
-DecodeResult Decode(const std::string& body)
+// The packet stays alive beside the result that points into it.
+struct Decoded {
+    explicit Decoded(std::string p) : packet(std::move(p)), result(DecodeReceivedTelegram(packet)) {}
+    Decoded(const Decoded&) = delete;
+    const DecodeResult* operator->() const { return &result; }
+    std::string packet;
+    DecodeResult result;
+};
+
+Decoded Decode(const std::string& body)
 {
-    return DecodeReceivedTelegram(FrameTelegram(body) + "\r\n");
+    return Decoded(FrameTelegram(body) + "\r\n");
 }
 
 // A list record written out by hand: point, status, order, position, quantity, operator.
@@ -29,27 +38,27 @@ TEST(DvxReceivedTelegram, FourPointFormDecodesEveryBlock)
             {.point = 4, .status = 3, .order = "      4711", .quantityMl = 12345, .operatorField = "120"}},
         "121226", "1430");
     ASSERT_EQ(body.size(), 2u + 80 + 10);
-    const DecodeResult r = Decode(body);
-    ASSERT_TRUE(r.ok()) << r.error;
-    const ReceivedTelegram& t = r.telegram;
+    const Decoded r = Decode(body);
+    ASSERT_TRUE(r->ok()) << r->errorText();
+    const ReceivedTelegram& t = r->telegram;
     EXPECT_EQ(t.type, 't');
     EXPECT_EQ(t.address, 1);
     EXPECT_EQ(t.addressChar, '0');
     EXPECT_EQ(t.date, "121226");
     EXPECT_EQ(t.time, "1430");
-    ASSERT_EQ(t.points.size(), 4u);
-    const PointReport& p2 = t.points[1];
+    ASSERT_EQ(t.points().size(), 4u);
+    const PointReport& p2 = t.points()[1];
     EXPECT_EQ(p2.point, 2);
     EXPECT_EQ(p2.status, kReleaseRequest);
-    EXPECT_EQ(p2.order, "00000012345");
-    EXPECT_EQ(p2.quantity, "05000");
-    EXPECT_EQ(p2.quantityMl, 5000);
-    EXPECT_EQ(p2.operatorField, "007");
-    EXPECT_EQ(p2.operatorNumber, 7);
-    EXPECT_EQ(p2.block, "0000001234505000007");
-    EXPECT_EQ(p2.position, "");
-    EXPECT_EQ(t.points[3].order, "       4711");
-    EXPECT_EQ(t.points[0].status, kIdle);
+    EXPECT_EQ(p2.order(), "00000012345");
+    EXPECT_EQ(p2.quantity(), "05000");
+    EXPECT_EQ(p2.quantityMl(), 5000);
+    EXPECT_EQ(p2.operatorField(), "007");
+    EXPECT_EQ(p2.operatorNumber(), 7);
+    EXPECT_EQ(p2.block(), "0000001234505000007");
+    EXPECT_EQ(p2.position(), "");
+    EXPECT_EQ(t.points()[3].order(), "       4711");
+    EXPECT_EQ(t.points()[0].status, kIdle);
 }
 
 TEST(DvxReceivedTelegram, FourPointOperatorRules)
@@ -64,19 +73,19 @@ TEST(DvxReceivedTelegram, FourPointBadBlockIsReportedAndTheOthersStillDecode)
     std::string body = BuildFourPointStatusBody(1, {{.point = 3, .status = 2, .quantityMl = 700}}, "121226", "1430");
     body[2 + 2 * 20] = 'x';                // status of point 3
     body.replace(2 + 12, 5, "12a45");       // quantity of point 1
-    const DecodeResult r = Decode(body);
-    EXPECT_EQ(r.error, "wrong telegram data");
-    ASSERT_EQ(r.telegram.points.size(), 4u);
-    EXPECT_EQ(r.telegram.points[2].status, -1);
-    EXPECT_EQ(r.telegram.points[0].quantityMl, std::nullopt);
-    EXPECT_EQ(r.telegram.points[3].status, kIdle);
+    const Decoded r = Decode(body);
+    EXPECT_EQ(r->errorText(), "wrong telegram data");
+    ASSERT_EQ(r->telegram.points().size(), 4u);
+    EXPECT_EQ(r->telegram.points()[2].status, -1);
+    EXPECT_EQ(r->telegram.points()[0].quantityMl(), std::nullopt);
+    EXPECT_EQ(r->telegram.points()[3].status, kIdle);
 }
 
 TEST(DvxReceivedTelegram, FourPointLayoutMustBeExact)
 {
     const std::string body = BuildFourPointStatusBody(5, {}, "121226", "1430");
     for (const std::string& wrong : {body.substr(0, body.size() - 1), body + "0", std::string("4t")})
-        EXPECT_EQ(Decode(wrong).error, "wrong telegram data") << wrong;
+        EXPECT_EQ(Decode(wrong)->errorText(), "wrong telegram data") << wrong;
 }
 
 TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)
@@ -85,9 +94,9 @@ TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)
     const std::string empty = FrameTelegram("Zi0" "121226" "1430");
     EXPECT_EQ(empty.substr(4, 6), "121226");
     DecodeResult r = DecodeReceivedTelegram(empty);
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.ok()) << r.errorText();
     EXPECT_EQ(r.telegram.address, 36);
-    EXPECT_TRUE(r.telegram.points.empty());
+    EXPECT_TRUE(r.telegram.points().empty());
     EXPECT_EQ(r.telegram.date, "121226");
 
     // Count 3: date at position 86, time at 92.
@@ -97,20 +106,20 @@ TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)
     EXPECT_EQ(three.substr(85, 6), "311226");
     EXPECT_EQ(three.substr(91, 4), "2359");
     r = DecodeReceivedTelegram(three);
-    ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(r.telegram.points.size(), 3u);
+    ASSERT_TRUE(r.ok()) << r.errorText();
+    ASSERT_EQ(r.telegram.points().size(), 3u);
     EXPECT_EQ(r.telegram.date, "311226");
     EXPECT_EQ(r.telegram.time, "2359");
-    const PointReport& first = r.telegram.points[0];
+    const PointReport& first = r.telegram.points()[0];
     EXPECT_EQ(first.point, 1);
     EXPECT_EQ(first.status, kReleaseRequest);
-    EXPECT_EQ(first.order, "00000012345");
-    EXPECT_EQ(first.position, "0002");
-    EXPECT_EQ(first.quantityMl, 1500);
-    EXPECT_EQ(first.operatorNumber, 7);
-    EXPECT_EQ(r.telegram.points[1].point, 10);
-    EXPECT_EQ(r.telegram.points[1].order, "      47110");
-    EXPECT_EQ(r.telegram.points[2].status, kFromMemory);
+    EXPECT_EQ(first.order(), "00000012345");
+    EXPECT_EQ(first.position(), "0002");
+    EXPECT_EQ(first.quantityMl(), 1500);
+    EXPECT_EQ(first.operatorNumber(), 7);
+    EXPECT_EQ(r.telegram.points()[1].point, 10);
+    EXPECT_EQ(r.telegram.points()[1].order(), "      47110");
+    EXPECT_EQ(r.telegram.points()[2].status, kFromMemory);
 }
 
 TEST(DvxReceivedTelegram, ListFormRejectsBadCountsLengthsAndPoints)
@@ -127,16 +136,16 @@ TEST(DvxReceivedTelegram, ListFormRejectsBadCountsLengthsAndPoints)
         {"0i", 0},
     };
     for (const Case& c : cases) {
-        const DecodeResult r = Decode(c.body);
-        EXPECT_EQ(r.error.rfind("[DVXIII/01] ", 0), 0u) << c.body << " -> " << r.error;
-        EXPECT_EQ(r.telegram.points.size(), c.pointsKept) << c.body;
+        const Decoded r = Decode(c.body);
+        EXPECT_EQ(r->errorText().rfind("[DVXIII/01] ", 0), 0u) << c.body << " -> " << r->errorText();
+        EXPECT_EQ(r->telegram.points().size(), c.pointsKept) << c.body;
     }
     // Non-numeric operator or quantity is left to the evaluation, which knows the status.
-    const DecodeResult r = Decode("0i1" + Record('1', '3', "00000012345", "0000", "00a000", "00x7") + dt);
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.telegram.points[0].quantityMl, std::nullopt);
-    EXPECT_EQ(r.telegram.points[0].operatorNumber, std::nullopt);
-    EXPECT_EQ(r.telegram.points[0].operatorField, "00x7");
+    const Decoded r = Decode("0i1" + Record('1', '3', "00000012345", "0000", "00a000", "00x7") + dt);
+    ASSERT_TRUE(r->ok()) << r->errorText();
+    EXPECT_EQ(r->telegram.points()[0].quantityMl(), std::nullopt);
+    EXPECT_EQ(r->telegram.points()[0].operatorNumber(), std::nullopt);
+    EXPECT_EQ(r->telegram.points()[0].operatorField(), "00x7");
 }
 
 TEST(DvxReceivedTelegram, TypesAddressesAndChecksums)
@@ -157,13 +166,14 @@ TEST(DvxReceivedTelegram, TypesAddressesAndChecksums)
     };
     for (const Case& c : cases) {
         const DecodeResult r = DecodeReceivedTelegram(c.packet);
-        EXPECT_EQ(r.error, c.error) << c.packet;
+        EXPECT_EQ(r.errorText(), c.error) << c.packet;
         EXPECT_EQ(r.telegram.type, c.type) << c.packet;
     }
-    const DecodeResult f = DecodeReceivedTelegram(FrameTelegram(BuildAcknowledgeBody(3, 'f', "12345")));
+    const std::string ack = FrameTelegram(BuildAcknowledgeBody(3, 'f', "12345"));
+    const DecodeResult f = DecodeReceivedTelegram(ack);
     EXPECT_EQ(f.telegram.releasedOrder, "12345");
     EXPECT_EQ(f.telegram.address, 3);
-    EXPECT_EQ(DecodeReceivedTelegram(FrameTelegram("0f12")).telegram.releasedOrder, "12");
+    EXPECT_EQ(Decode("0f12")->telegram.releasedOrder, "12");
 }
 
 TEST(DvxReceivedTelegram, NoPrefixOfAStatusTelegramDecodes)
@@ -173,7 +183,7 @@ TEST(DvxReceivedTelegram, NoPrefixOfAStatusTelegramDecodes)
                             "121226", "1430"));
     ASSERT_TRUE(DecodeReceivedTelegram(full).ok());
     for (size_t n = 0; n < full.size(); ++n)
-        EXPECT_FALSE(DecodeReceivedTelegram(full.substr(0, n)).ok()) << n;
+        EXPECT_FALSE(DecodeReceivedTelegram(std::string_view(full).substr(0, n)).ok()) << n;
 }
 
 TEST(DvxReceivedTelegram, ControllerBodiesRefuseFieldsThatDoNotFit)

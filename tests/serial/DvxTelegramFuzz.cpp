@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto& t = result.telegram;
         if (t.address < 1 || t.address > korvel::dvx::kMaxAddress)
             std::abort();
-        for (const auto& p : t.points)
+        for (const auto& p : t.points())
             if (p.point < 1 || p.point > korvel::dvx::kMaxPoints || p.status < 0 || p.status > 9)
                 std::abort();
     }

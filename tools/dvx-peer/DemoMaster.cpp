@@ -13,18 +13,25 @@ QString Litres(int64_t ml)
     return QString::number(static_cast<double>(ml) / 1000.0, 'f', 3) + " l";
 }
 
-std::string OrderDigits(const std::string& order)
+QString Text(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string OrderDigits(std::string_view order)
 {
     const size_t first = order.find_first_not_of(" 0");
-    return first == std::string::npos ? std::string() : order.substr(first, order.find_last_not_of(' ') - first + 1);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(order.substr(first, order.find_last_not_of(' ') - first + 1));
 }
 
 QString ExplainPoint(const PointReport& p)
 {
     const QString where = QStringLiteral("point %1 ").arg(p.point);
-    const QString order = QString::fromStdString(p.order).trimmed();
-    const QString amount = p.quantityMl ? Litres(*p.quantityMl) : QStringLiteral("? l");
-    const QString op = p.operatorNumber ? QString::number(*p.operatorNumber) : QString::fromStdString(p.operatorField);
+    const QString order = Text(p.order()).trimmed();
+    const QString amount = p.quantityMl() ? Litres(*p.quantityMl()) : QStringLiteral("? l");
+    const QString op = p.operatorNumber() ? QString::number(*p.operatorNumber()) : Text(p.operatorField());
     switch (p.status) {
     case kIdle: return where + "idle";
     case kReleaseRequest:
@@ -43,16 +50,16 @@ QString ExplainPoint(const PointReport& p)
 QString ExplainAnswer(const DecodeResult& result)
 {
     if (!result.ok())
-        return "error: " + QString::fromStdString(result.error);
+        return "error: " + QString::fromStdString(result.errorText());
     const ReceivedTelegram& t = result.telegram;
     switch (t.type) {
-    case 'f': return "released order " + QString::fromStdString(t.releasedOrder) + " (f)";
+    case 'f': return "released order " + Text(t.releasedOrder) + " (f)";
     case 'l': return QStringLiteral("cleared (l)");
     case 'v': return QStringLiteral("taken (v)");
     default: break;
     }
     QStringList busy;
-    for (const PointReport& p : t.points)
+    for (const PointReport& p : t.points())
         if (p.status != kIdle)
             busy << ExplainPoint(p);
     const QString form = t.type == 't' ? QStringLiteral("four-point status") : QStringLiteral("list status");
@@ -171,9 +178,9 @@ void DemoMaster::evaluate(const ReceivedTelegram& t)
     if (t.type != 't' && t.type != 'i')
         return;
     auto& row = matrix_.try_emplace(t.address).first->second;
-    if (t.type == 'i' && t.points.empty())
+    if (t.type == 'i' && t.points().empty())
         row.fill(kIdle);
-    for (const PointReport& p : t.points)
+    for (const PointReport& p : t.points())
         evaluatePoint(t, p);
 }
 
@@ -184,19 +191,19 @@ void DemoMaster::evaluatePoint(const ReceivedTelegram& t, const PointReport& p)
         return;
     last = p.status;
     const std::string addressText = std::to_string(t.address);
-    const std::string position = t.type == 'i' ? p.position : std::string("0000");
+    const std::string_view position = t.type == 'i' ? p.position() : std::string_view("0000");
     if (p.status == kReleaseRequest) {
-        const std::string digits = OrderDigits(p.order);
+        const std::string digits = OrderDigits(p.order());
         if (knownOrders_.count(digits)) {
             queue_.emplace_back(BuildReleaseBody(addressText, digits, "1", position),
                                 QStringLiteral("release order %1").arg(QString::fromStdString(digits)));
         } else {
-            queue_.emplace_back(BuildReleaseBody(addressText, p.order, "0", position),
+            queue_.emplace_back(BuildReleaseBody(addressText, p.order(), "0", position),
                                 QStringLiteral("refuse: order %1 is not open").arg(QString::fromStdString(digits)));
             last = kIdle;
         }
     } else if (p.status >= kFinished && p.status <= kFromMemory) {
-        queue_.emplace_back(BuildClearBody(t.address, p.order, position),
+        queue_.emplace_back(BuildClearBody(t.address, p.order(), position),
                             QStringLiteral("clear point %1 after the report").arg(p.point));
     }
 }

@@ -18,7 +18,7 @@ namespace netman {
 namespace {
 
 constexpr size_t kDiscoveryMax = 256;
-constexpr size_t kReadChunk = 8192;
+constexpr size_t kReadChunk = 65536;
 
 void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -293,8 +293,9 @@ void NetmanPeer::closeSession(int fd, const std::string& why)
 
 void NetmanPeer::readClient(Session& s)
 {
-    uint8_t buf[kReadChunk];
-    ssize_t n = recv(s.fd, buf, sizeof buf, 0);
+    static thread_local std::vector<uint8_t> chunk(kReadChunk);
+    uint8_t* buf = chunk.data();
+    ssize_t n = recv(s.fd, buf, kReadChunk, 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         closeSession(s.fd, n == 0 ? "by the service" : std::strerror(errno));
         return;
@@ -337,7 +338,10 @@ void NetmanPeer::writeClient(Session& s)
 
 bool NetmanPeer::handleRecord(Session& s, const Bytes& rec)
 {
-    emit(tag(s.number) + " <- " + describe(rec));
+    ++recordsIn_;
+    bytesIn_ += rec.size();
+    if (options_.logRecords)
+        emit(tag(s.number) + " <- " + describe(rec));
 
     switch (getChar(rec, 0)) {
     case 'L': {
@@ -380,7 +384,7 @@ void NetmanPeer::handleSend(Session& s, const Bytes& rec)
             std::fclose(s.file);
         s.filePath = options_.inbox + "/" + std::to_string(s.number) + "_" + std::to_string(++fileCounter_) + "_" +
                      baseName(name);
-        s.file = std::fopen(s.filePath.c_str(), "wb");
+        s.file = std::fopen(options_.keepFiles ? s.filePath.c_str() : "/dev/null", "wb");
         s.fileBytes = 0;
         emit(tag(s.number) + " file \"" + name + "\" -> " + s.filePath +
              (s.file ? "" : " (cannot be created, blocks are dropped)"));
@@ -393,11 +397,12 @@ void NetmanPeer::handleSend(Session& s, const Bytes& rec)
     if (ref == '5' && (op == 'U' || op == 'I') && len == static_cast<int>(kOrderChars)) {
         std::string order = getText(rec, send_pos::reference + ref_pos::order, 10);
         int pos = getNumber(rec, send_pos::pos);
-        std::u16string data;
+        std::u16string data(kOrderChars, u' ');
         for (size_t i = 0; i < kOrderChars; ++i)
-            data += static_cast<char16_t>(rec[2 * (send_pos::data + i)] | (rec[2 * (send_pos::data + i) + 1] << 8));
+            data[i] = static_cast<char16_t>(rec[2 * (send_pos::data + i)] | (rec[2 * (send_pos::data + i) + 1] << 8));
         bool known = book_.update(order, pos, data);
-        emit(tag(s.number) + " order " + order + "/" + std::to_string(pos) +
+        if (options_.logRecords)
+            emit(tag(s.number) + " order " + order + "/" + std::to_string(pos) +
              (known ? " updated" : " added") + ", state " + std::string(1, static_cast<char>(data[444] < 0x80 ? data[444] : '?')));
     }
 }

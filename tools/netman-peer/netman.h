@@ -5,7 +5,7 @@
 #pragma once
 
 #include "orderbook.h"
-#include "wire.h"
+#include "records.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,6 +27,8 @@ struct PeerOptions {
     bool answerDiscovery = true;
     Identity self{"RVLNM00000", "NETMAN"};
     std::string inbox = ".";             // folder for files received from services
+    bool logRecords = true;              // one line per record (off only for benchmarks)
+    bool keepFiles = true;               // write received files to the inbox (off: count only)
 };
 
 class NetmanPeer {
@@ -51,6 +53,9 @@ public:
     bool waitFor(const std::string& text, int count = 1, int timeoutMs = 5000) const;
     size_t countOf(const std::string& text) const;
     std::function<void(const std::string&)> onLine;   // set before start(), called per line
+    // Records and bytes taken from services so far (cheap to poll).
+    uint64_t recordsReceived() const { return recordsIn_; }
+    uint64_t bytesReceived() const { return bytesIn_; }
 
 private:
     struct Outgoing {
@@ -96,6 +101,8 @@ private:
     int nextSession_ = 1;
     int fileCounter_ = 0;
     std::atomic<bool> running_{false};
+    std::atomic<uint64_t> recordsIn_{0};
+    std::atomic<uint64_t> bytesIn_{0};
     std::map<int, std::unique_ptr<Session>> sessions_;
 
     mutable std::mutex lock_;

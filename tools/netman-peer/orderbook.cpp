@@ -1,6 +1,6 @@
 #include "orderbook.h"
 
-#include "wire.h"
+#include "records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -194,6 +194,9 @@ bool OrderBook::parse(const std::string& text, std::string& error)
             return fail("unknown field " + name);
     }
     positions_ = std::move(parsed);
+    index_.clear();
+    for (size_t i = 0; i < positions_.size(); ++i)
+        index_[{positions_[i].order, positions_[i].pos}] = i;
     return true;
 }
 
@@ -210,11 +213,10 @@ std::vector<OrderPosition> OrderBook::match(const std::string& key, int pos) con
 
 bool OrderBook::update(const std::string& order, int pos, const std::u16string& record)
 {
-    for (auto& p : positions_) {
-        if (p.order == order && p.pos == pos) {
-            p.record = record;
-            return true;
-        }
+    auto [it, added] = index_.try_emplace({order, pos}, positions_.size());
+    if (!added) {
+        positions_[it->second].record = record;
+        return true;
     }
     positions_.push_back(OrderPosition{order, pos, record});
     return false;

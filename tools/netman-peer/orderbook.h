@@ -11,7 +11,9 @@
 // Unknown field names and malformed lines are reported with their line number.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace netman {
@@ -36,6 +38,7 @@ public:
 
 private:
     std::vector<OrderPosition> positions_;
+    std::map<std::pair<std::string, int>, size_t> index_;   // (order, position) -> positions_
 };
 
 }   // namespace netman

@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "records.h"
 
 #include <cstdio>
 
