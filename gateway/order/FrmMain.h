@@ -18,6 +18,7 @@
 #include "order/FrmMainPorts.h"
 #include "order/ListFileFormat.h"
 #include "order/OrderClass.h"
+#include "order/QovPtr.h"
 #include "platform/Controls.h"
 #include "platform/ListView.h"
 #include "platform/Timer.h"
@@ -31,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -63,7 +65,13 @@ public:
     ~TFormMain() override;
 
     // ---- Collaborators (order/FrmMainPorts.h) ------------------------------------------
-    void SetPorts(const FrmMainPorts& ports) { ports_ = ports; }
+    // Without a quality port of its own the form answers from its local database.
+    void SetPorts(const FrmMainPorts& ports)
+    {
+        ports_ = ports;
+        if (!ports_.qualities)
+            ports_.qualities = qualityLookup_.get();
+    }
     const FrmMainPorts& Ports() const { return ports_; }
 
     // ---- Main-form state read across parts -------------------------------------------
@@ -350,9 +358,6 @@ public:
     OperatorsPage* const Operators = new OperatorsPage(DatabaseContext(), this);
     AdminLogin* const Admin = new AdminLogin(DatabaseContext(), EditPassword, ButtonAdminLogin, this);
     PreparationPanel* const Preparation = new PreparationPanel(DatabaseContext(), this);
-    // Registers a quality's data service in the network (device id, info text); set by the
-    // services form. Unset: the registration is only logged.
-    std::function<void(const QString&, const QString&)> RegisterDataService;
 
     void UpdateDatabaseVersion();
     // After a stored dispensing: the grid refreshes in automatic mode.
@@ -373,6 +378,76 @@ public:
     // A storage thread for one finished dispensing, bound to this form; the caller
     // hands it the values with Daten, which starts it.
     TExportDataThread* CreateExportDataThread();
+
+    // ==== Order intake and dispensing states ==================================================
+    //   order/OrderIntake.cpp       WmQov, ReadOrder, ReadData, AddList
+    //   order/DataServices.cpp      DiensteAnmeldenAuftragsabfrage
+    //   order/OrderQueries.cpp      refresh, search, "Alle anzeigen", "Aufträge", service code
+    //   order/OrderRequest.cpp      AUFTRAGSABFRAGE
+    //   order/DispensingStates.cpp  DVX_ORDER_ACTIV, DVX_ORDER_AMOUNT, DVX_LOST_INTERRUPT_ORDER,
+    //                               clean-up, INTERRUPT and ABORT
+    TButton* const ButtonAktualisieren = Make<TButton>("ButtonAktualisieren", 2095);
+    Timer TimerDataServiceAnnounce{30, this};  // wait after announcing one data service
+    bool NetworkAnimated = false;              // the network picture is animated (logged in)
+    // Typed into the search field in debug mode, shows the INTERRUPT button.
+    static constexpr const char* ServiceCode = "KVS";
+    // Position of a query for every position of an order.
+    static constexpr int AllPositions = -5;
+
+    // event: 0 connect, 1 connection lost, 2 data waiting, 3 all sent, 4 error;
+    // service: 0 order service, 1 data service.
+    void WmQov(int event, int service);
+    void DiensteAnmeldenAuftragsabfrage();
+    void TimerDataServiceAnnounceTimer();
+    void ReadOrder();
+    void ReadData();
+    // Takes ownership of send: attached to its row or released.
+    void AddList(IQovSend* send);
+    void GetAllOrderFromRVL();
+    void ButtonAktualisierenClick();
+    void ButtonSuchenClick();
+    void EditAuftragsnummerAbfrageEnter();
+    void EditAuftragsnummerAbfrageChange();
+    void ButtonAlleAnzeigenClick();
+    void ButtonAuftraegeClick();
+    // Order number as the order heart keeps it: trimmed, leading zeros dropped.
+    static QString NormaliseOrderNumber(const QString& order);
+    void AUFTRAGSABFRAGE(const QString& Order, double Abgabemenge, const QString& TerminalAdresse,
+                         const QString& Stelle, const QString& Quality, const QString& Username,
+                         const QString& Position, const QString& KOMM, TOrderClass LOrderClass);
+
+    void DVX_ORDER_ACTIV(const QString& Auftrag, quint8 DVX);
+    // Liter: running quantity in thousandths of a litre, as decimal text.
+    void DVX_ORDER_AMOUNT(quint8 Adr, quint8 Stelle, const QString& Liter);
+    void DVX_LOST_INTERRUPT_ORDER(quint8 Adr);
+    // First step of every result send pass: rows that never start or never finish.
+    void ListViewActiveOrdersCleanUp();
+    void ButtonXinterruptClick();
+    void ButtonABORTClick();
+
+signals:
+    void NetworkAnimationChanged(bool animated);
+
+private:
+    struct PendingDataService {
+        QString did;
+        QString info;
+    };
+    std::deque<PendingDataService> PendingDataServices;
+    void WireIntakeHandlers();
+    int OrderServiceState() const;
+    void WmQovOrderService(int event);
+    void WmQovDataService(int event);
+    void SetNetworkAnimated(bool animated);
+    bool AddListOrder(QovPtr<IQovSend>& owned, int row);
+    void AddListUpdateEnd(QChar operation);
+    QStringList DataServiceQualities() const;
+    void StartNextDataService();
+    void FinishDataServiceRegistration();
+    int QueryOrders(const QString& order, int position);
+    void SuspendControllerPolling();
+    int SendOrderChange(IQovSend* send, QChar state, QChar resultCode, QChar operation, const QString& result,
+                        const QString& logLabel);
 
 signals:
     // The user-list rebuild found POLLING_START set: start the controller polling.
@@ -425,6 +500,7 @@ private:
     T* Make(const char* name, int textNumber) { return new T(QString::fromLatin1(name), textNumber, this); }
     TControl* Page(const char* name, int textNumber);
     void WireShellHandlers();
+    void SetFixedCaptions();
     void WriteDefaultSettings();
     void ReadStartSettings();
     void ResetDebugControls();
@@ -437,11 +513,14 @@ private:
 
     // Local database
     class ServiceRegistration;
+    class QualityLookup;
     DatabasePageContext DatabaseContext();
     void WireDatabaseHandlers();
     void WireProductsPage();
     void ApplyDatabaseTexts(const LanguageTexts& texts);
     std::shared_ptr<ServiceRegistration> serviceRegistration_;
+    std::shared_ptr<IQualityLookup> qualityLookup_ = MakeQualityLookup();
+    std::shared_ptr<IQualityLookup> MakeQualityLookup();
 
     FrmMainPorts ports_;
 };

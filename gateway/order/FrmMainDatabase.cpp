@@ -51,8 +51,7 @@ void TFormMain::WireDatabaseHandlers()
             Operators->TabSheetOperatorsShow();
     });
     WireProductsPage();
-    // The network page's "Aktualisieren" button joins these when the order intake adds it.
-    Admin->setLockedControls(nullptr, {TabSheetSettings, TabSheetProducts, TabSheetOperators});
+    Admin->setLockedControls(ButtonAktualisieren, {TabSheetSettings, TabSheetProducts, TabSheetOperators});
     // The WLAN page also needs WLAN switched on in the settings.
     connect(Admin, &AdminLogin::loggedInChanged, this, [this](bool loggedIn) {
         TabSheetWLAN->setVisible(loggedIn && CheckBoxWLANAktivieren->Checked());

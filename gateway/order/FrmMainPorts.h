@@ -7,6 +7,7 @@
 #include "order/OrderClass.h"
 
 #include <QString>
+#include <QStringList>
 
 struct IQovSend;
 
@@ -41,6 +42,22 @@ public:
     // QOV_STATE of the service (0 lost, 1 not connected, 2 connected, 3 logged in, 4 data waiting).
     virtual int OrderServiceGetState() { return 1; }
     virtual bool OrderServiceActive(bool /*AnAus*/) { return false; }
+
+    // Order intake. Records returned belong to the caller (free with Delete); null for none.
+    virtual IQovSend* OrderServiceReadData() { return nullptr; }
+    virtual int OrderServiceDoSimpleQuery(QChar /*RefId*/, const QString& /*RefStr*/, qint64 /*QTime*/, int /*Pos*/)
+    {
+        return -1;
+    }
+    // The data service: started, announced and deactivated once per device id.
+    virtual bool DataServiceStart(const ServiceLogin& /*login*/) { return false; }
+    virtual int DataServiceAnnounce() { return -1; }
+    virtual bool DataServiceActive(bool /*AnAus*/) { return false; }
+    virtual int DataServiceGetState() { return 1; }
+    virtual IQovSend* DataServiceReadData() { return nullptr; }
+    // The services form's order-list window ("Aufträge").
+    virtual void ShowServicesForm(bool /*visible*/) {}
+    virtual void ToggleServicesForm() {}
 };
 
 // The serial link form (controller line): its release telegram, its two timers and its
@@ -104,6 +121,16 @@ public:
     virtual QString DLOC() const = 0;
 };
 
+// The configured qualities (T_QUALITY) and their names (T_QUALITYNAME).
+class IQualityLookup {
+public:
+    virtual ~IQualityLookup() = default;
+    // Distinct qualities of all points, ascending, as three-digit texts.
+    virtual QStringList QualityList() = 0;
+    // The quality's name; empty when it has none.
+    virtual QString QualityName(const QString& quality) = 0;
+};
+
 struct FrmMainPorts {
     IOrderService* orderService = nullptr;
     ISerialLink* serialLink = nullptr;
@@ -111,6 +138,7 @@ struct FrmMainPorts {
     IDebugLog* debugLog = nullptr;
     IStatusOutput* statusOutput = nullptr;
     IGatewaySettings* settings = nullptr;
+    IQualityLookup* qualities = nullptr;
 };
 
 }  // namespace korvel

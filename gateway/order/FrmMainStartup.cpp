@@ -45,9 +45,27 @@ void TFormMain::SetFolders(const DataFolders& folders)
     DebugLog::instance().setFolder(DirUserDebugFiles);
 }
 
+void TFormMain::SetFixedCaptions()
+{
+    // Controls of the debug panel carry no text number: their captions are fixed.
+    const std::pair<TControl*, const char*> captions[] = {
+        {CheckBoxDebug, "Debug"},           {CheckBoxDebugConsole, "DebugConsole"}, {CheckBoxSaveConsole, "Save Console"},
+        {CheckBoxDebugSeriell, "DebugSeriell"}, {CheckBoxDebugRVL, "Debug RVL"},   {CheckBoxDebugWLAN, "Debug WLAN"},
+        {CheckBoxOnlyQOVTXOM, "OnlyQOVTXOM"}, {CheckBoxPolling, "Polling"},        {CheckBoxRVLUpdateing, "RVL updateing"},
+        {ButtonInterrupt, "INTERRUPT"},     {ButtonAbort, "Abbruch"},              {ButtonMatrixClear, "Matrix löschen"},
+        {ButtonSimulator, "Simulator"},     {ButtonListSwitch, "Liste"},
+    };
+    for (const auto& [control, caption] : captions)
+        control->setCaption(QString::fromUtf8(caption));
+    RadioGroupListView->setItems({QStringLiteral("ListViewUser"), QStringLiteral("ListViewRVL")});
+    RadioGroupListView->setItemIndex(0);
+}
+
 void TFormMain::FormCreate()
 {
+    SetFixedCaptions();
     CheckBoxRVLUpdateing->setChecked(false);
+    StatusBar1->setPanel(0, QStringLiteral("NOT CONNECTED"));
     WireShellHandlers();
     WireDatabaseHandlers();
 

@@ -56,6 +56,7 @@ TFormMain::TFormMain(QObject* parent)
     CheckBoxDebugListView->setVisible(false);
     connect(&TimerUserListe, &Timer::onTimer, this, &TFormMain::TimerUserListeTimer);
     connect(&TimerOrderRequest, &Timer::onTimer, this, &TFormMain::TimerOrderRequestTimer);
+    WireIntakeHandlers();
 }
 
 TFormMain::~TFormMain() = default;

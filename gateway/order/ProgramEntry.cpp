@@ -87,6 +87,7 @@ bool GatewayProgram::start()
     shellPorts_ = std::make_unique<ShellPorts>(*form_);
     FrmMainPorts ports = form_->Ports();
     shellPorts_->AddTo(ports);
+    AddServicesForm(ports);
     form_->SetPorts(ports);
     form_->SetFolders(folders);
     SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
@@ -96,6 +97,18 @@ bool GatewayProgram::start()
     return true;
 }
 
+void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
+{
+    velmar_ = std::make_unique<TFormVelmar>();
+    velmar_->SetLog([](const QString& line) { WriteLog(line); });
+    velmar_->SetWmQov([form = form_.get()](const TQovEventMessage& m) { form->WmQov(m.Event, m.Service); });
+    TQovSimpleService3::SetExceptionHandler([](const QString& type, const QString& message) {
+        ReportException(nullptr, type, message);
+    });
+    servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, NetworkConfig::FromSettings());
+    ports.orderService = servicesPort_.get();
+}
+
 void GatewayProgram::stop()
 {
     if (!form_)
@@ -103,6 +116,8 @@ void GatewayProgram::stop()
     form_->FormDestroy();
     SetExceptionReporter({});
     form_.reset();
+    velmar_->SetWmQov({});
+    velmar_->FormDestroy();
 }
 
 int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
@@ -110,7 +125,8 @@ int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
     ExceptionCatchingApplication<QCoreApplication> app(argc, argv);
     Dialogs::setLogger([](const QString& line) {
         WriteLog(line);
-        printLine(line);
+        if (!DebugLog::instance().console())
+            printLine(line);  // nobody sees a headless dialog otherwise
     });
     GatewayProgram program(options);
     if (!program.start())

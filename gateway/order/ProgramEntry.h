@@ -4,6 +4,7 @@
 // headless run.
 
 #include "order/FrmMain.h"
+#include "order/ServicesFormPort.h"
 #include "order/ShellPorts.h"
 #include "shell/UnitStartOnce.h"
 
@@ -45,8 +46,13 @@ public:
     void stop();
 
 private:
+    // The services form with the network configuration of the settings file.
+    void AddServicesForm(FrmMainPorts& ports);
+
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
+    std::unique_ptr<TFormVelmar> velmar_;  // outlives the main form, which stops its services
+    std::unique_ptr<ServicesFormPort> servicesPort_;
     std::unique_ptr<TFormMain> form_;
     std::unique_ptr<ShellPorts> shellPorts_;
     int exitCode_ = 0;

@@ -48,18 +48,6 @@ bool qualifyingStatus(const QString& status)
     return !status.isEmpty() && QStringLiteral("NDIT!").contains(status.front());
 }
 
-// Releases an object made by the protocol library when it goes out of scope.
-template <typename T>
-struct QovDeleter {
-    void operator()(T* object) const
-    {
-        if (object)
-            object->Delete();
-    }
-};
-template <typename T>
-using QovPtr = std::unique_ptr<T, QovDeleter<T>>;
-
 } // namespace
 
 struct TFormMain::ReleaseRequest {

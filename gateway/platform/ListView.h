@@ -72,6 +72,7 @@ public:
     void setSubItems(int row, const QStringList& subItems);
     // Sets sub-item i, growing the row with empty texts where needed.
     void setSubItem(int row, int i, const QString& text);
+    using QAbstractItemModel::setItemData;
     void setItemData(int row, void* data);
     void* takeData(int row);
 

@@ -42,7 +42,6 @@ void noCaption(QWidget*, const QString&) {}
 QLabel* BindLabel(TControl* control, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setWordWrap(true);
     return follow(control, label, [](QLabel* w, const QString& text) { w->setText(text); });
 }
 

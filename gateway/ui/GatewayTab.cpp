@@ -44,7 +44,9 @@ QWidget* BuildGatewayTab(TFormMain& form)
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    layout->addWidget(BindLabel(form.LabelGatewayInfo, page));
+    QLabel* info = BindLabel(form.LabelGatewayInfo, page);
+    info->setWordWrap(true);
+    layout->addWidget(info);
 
     auto* facts = new QFormLayout;
     auto* network = new QLabel(page);

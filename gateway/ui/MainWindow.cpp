@@ -113,7 +113,7 @@ void MainWindow::syncPages()
 void MainWindow::createStatusBar()
 {
     for (int i = 0; i < form_.StatusBar1->panelCount(); ++i) {
-        auto* panel = new QLabel(this);
+        auto* panel = new QLabel(form_.StatusBar1->panel(i), this);
         panel->setMinimumWidth(i == 0 ? 170 : 90);
         statusBar()->addWidget(panel, i == 0 || i == 3 ? 1 : 0);
         panels_ << panel;

@@ -11,6 +11,7 @@
 #include "wlan/ThreadExportData.h"
 
 #include <QDir>
+#include <QTest>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -109,6 +110,47 @@ TEST_F(FormDatabase, StorageThreadStoresAndRefreshesTheGrid)
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 10), "2");
     EXPECT_TRUE(form->CheckOrderAlreadySaved("12345", "013", "311224", "0930"));
     EXPECT_TRUE(logged().filter("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=12345").size() == 1);
+}
+
+// Records the data services the form starts.
+class RecordingServices : public FakeOrderService {
+public:
+    bool DataServiceStart(const ServiceLogin& login) override
+    {
+        started << login.LDId + "|" + login.LInfo;
+        return true;
+    }
+    bool DataServiceActive(bool on) override
+    {
+        if (!on)
+            ++deactivated;
+        return true;
+    }
+    QStringList started;
+    int deactivated = 0;
+};
+
+TEST_F(FormDatabase, SavingAQualityRegistersItsDataServicesOneAfterTheOther)
+{
+    RecordingServices services;
+    createAndShow();
+    FrmMainPorts ports = form->Ports();
+    ports.orderService = &services;
+    form->SetPorts(ports);
+    EXPECT_EQ(form->Ports().qualities->QualityList().size(), 5);  // the form answers from its database
+    form->RVLNETWORKCONNECTION = true;
+    form->Products->LabelQuality->setCaption("012");
+    form->Products->ButtonQualityUpClick();
+    form->Products->EditQualityName->setText("Motoröl 5W-40");
+    form->Products->EditItemNumber->setText("M-540");
+    form->Products->ButtonSaveQuality->click();
+    EXPECT_EQ(services.started, QStringList{"QOVTXOM013|Motoröl 5W-40"});
+    QTRY_COMPARE_WITH_TIMEOUT(services.deactivated, 2, 5000);
+    EXPECT_EQ(services.started,
+              (QStringList{"QOVTXOM013|Motoröl 5W-40", "QOVTXOM010|Öl-, Fett- und Flüssigkeitsmanagement"}));
+    EXPECT_TRUE(form->RVLDIENST[13] && form->RVLDIENST[10]);
+    EXPECT_EQ(form->Ports().qualities->QualityName("013"), "Motoröl 5W-40");
+    form->SetPorts({});  // the fake goes before the form
 }
 
 TEST_F(FormDatabase, PagesRenderWithData)

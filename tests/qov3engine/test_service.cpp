@@ -505,6 +505,8 @@ TEST_F(ServiceOverLoopback, DebugWindowKeepsLinesAndCountsObjects)
     EXPECT_EQ(report[8], "CQovSend\t\t2\t0") << "a service's own objects are not the user's";
     EXPECT_EQ(report[9], "CQovHeader\t\t4\t0");
     EXPECT_EQ(std::string(QovDebugSaveCaption()), "Save debug");
+    createService(u"QOVTXOM017", false, u'1', false);
+    EXPECT_FALSE(QovDebugIsOpen()) << "a service created without debug closes the window";
 }
 
 }   // namespace
@@ -624,6 +626,27 @@ TEST_F(ServiceOverLoopback, StalledRecordTimesOutWithAReady)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
     peer->command("raw " + hex(rec, 0, rec.size()));
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) == 1; }));
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLimit)
+{
+    options.answerDiscovery = false;
+    startPeer();
+    IQovServ* s = createService(u"QOVTXOM013", true, u'1', true);
+    forget(s);
+    s->SetNotification(nullptr, 0);
+    s->SetCallBack(nullptr, nullptr);
+    ASSERT_TRUE(QovDebugIsOpen());
+    s->Delete();   // the queued login and logout keep the engine alive for now
+    pumpFor(300);
+    EXPECT_TRUE(QovDebugIsOpen());
+    ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 6000))
+        << "two broadcast cycles (0.5 s and 3 s) after its creation the engine deletes itself";
+    EXPECT_EQ(peer->countOf("discovery from"), 2u);
 }
 
 }   // namespace

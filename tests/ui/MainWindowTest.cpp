@@ -1,0 +1,145 @@
+// The main window offscreen: every page renders in both languages, keys reach the form,
+// the close question can keep the window. Screenshots go to the build folder.
+#include "../shell/FormFixture.h"
+
+#include "ui/MainWindow.h"
+
+#include "shell/UnitUserGlobalIniDatei.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeView>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+const QString kScreenshots = QStringLiteral(KORVEL_BINARY_DIR "/tests/ui/screenshots/");
+
+// Every text a user can read on a page.
+QStringList visibleTexts(QWidget* page)
+{
+    QStringList texts;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisibleTo(page))
+            texts << label->text();
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(page))
+            texts << button->text() << button->toolTip();
+    for (QGroupBox* group : page->findChildren<QGroupBox*>())
+        if (group->isVisibleTo(page))
+            texts << group->title();
+    for (QTreeView* view : page->findChildren<QTreeView*>())
+        for (int c = 0; view->model() && c < view->model()->columnCount(); ++c)
+            texts << view->model()->headerData(c, Qt::Horizontal).toString();
+    return texts;
+}
+
+void processEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class Window : public FormFixture {
+protected:
+    MainWindow& open(const char* language)
+    {
+        writeFile(SettingsFilePath(), QByteArray("[SPEECH]\nSpeech=") + language + "\n");
+        create();
+        window = std::make_unique<MainWindow>(*form);
+        window->show();
+        processEvents();
+        return *window;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FormFixture::TearDown();
+    }
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(Window, EveryPageRendersWithItsCaptionsInGermanAndEnglish)
+{
+    QDir().mkpath(kScreenshots);
+    for (const char* language : {"DE", "EN"}) {
+        MainWindow& w = open(language);
+        // Pages that only debug mode or a setting shows are shown here too, to see them render.
+        form->ToggleDebugMode();
+        for (TControl* page : form->PageControl1->pages())
+            page->setVisible(true);
+        QTabWidget* tabs = w.tabs();
+        ASSERT_EQ(tabs->count(), 9);
+        for (int i = 0; i < tabs->count(); ++i) {
+            form->PageControl1->setActivePage(form->PageControl1->pages()[i]);
+            processEvents();
+            ASSERT_EQ(tabs->currentIndex(), i);
+            const QString page = tabs->widget(i)->objectName();
+            EXPECT_NE(tabs->tabText(i), "Error") << language << " " << page.toStdString();
+            for (const QString& text : visibleTexts(tabs->widget(i)))
+                EXPECT_NE(text, "Error") << language << " " << page.toStdString();
+            for (QAbstractButton* button : tabs->widget(i)->findChildren<QAbstractButton*>())
+                EXPECT_FALSE(button->text().isEmpty()) << page.toStdString() << " " << button->objectName().toStdString();
+            const QString file = kScreenshots + language + "_" + QString::number(i) + "_" + page + ".png";
+            EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+        }
+        form->CloseWithoutQuestion();
+        window.reset();
+    }
+}
+
+TEST_F(Window, StatusBarShowsTheConnectionWatch)
+{
+    open("DE");
+    orderService.state = 3;
+    form->OService = true;
+    form->TIMERRVLCONNECTIONTimer();
+    processEvents();
+    QStringList panels;
+    for (QLabel* label : window->statusBar()->findChildren<QLabel*>())
+        panels << label->text();
+    EXPECT_TRUE(panels.contains("RVL:LOGGED IN")) << panels.join("|").toStdString();
+}
+
+TEST_F(Window, AltF5ReachesTheFormFromAnyControlAndResizesTheWindow)
+{
+    MainWindow& w = open("EN");
+    w.activateWindow();
+    processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::AltModifier);
+    QWidget* target = w.tabs()->currentWidget();
+    QApplication::sendEvent(target, &press);
+    processEvents();
+    if (!form->DEBUG)
+        GTEST_SKIP() << "the offscreen platform gave the window no focus";
+    EXPECT_EQ(w.width(), 930);
+    EXPECT_TRUE(w.tabs()->isTabVisible(static_cast<int>(form->PageControl1->pages().indexOf(form->TabSheetMonitor))));
+    QApplication::sendEvent(target, &press);
+    processEvents();
+    EXPECT_EQ(w.width(), 700);
+    EXPECT_EQ(w.tabs()->currentIndex(), 0);
+}
+
+TEST_F(Window, AnsweringNoToTheCloseQuestionKeepsTheWindow)
+{
+    MainWindow& w = open("DE");
+    Dialogs::headless()->scriptAnswer(DlgNo);
+    QCloseEvent refused;
+    QApplication::sendEvent(&w, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(form->TIMERRVLCONNECTION.Enabled());
+    EXPECT_TRUE(Dialogs::headless()->shown().back().text.startsWith("Soll Korvel RVL wirklich beendet werden"));
+}
