@@ -4,6 +4,7 @@
 #include "ui/Bind.h"
 #include "ui/DatabaseTabs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -53,6 +54,9 @@ QTableView* bindGrid(DispensingDataPage& page, QWidget* parent)
             grid->selectRow(row);
     });
     grid->resizeColumnsToContents();
+    // The corner button selects all rows; its text names it for screen readers.
+    if (auto* corner = grid->findChild<QAbstractButton*>())
+        corner->setText(QStringLiteral("#"));
     return grid;
 }
 
