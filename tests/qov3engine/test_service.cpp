@@ -328,6 +328,7 @@ TEST_F(ServiceOverLoopback, LoginWaitsInTheRingUntilTheManagerIsThere)
     pumpFor(300);
     EXPECT_EQ(s->GetState(), NOT_CONNECTED);
     EXPECT_EQ(s->BytesInBuffer(SEND_BUF), 318u) << "the LINK login is queued";
+    EXPECT_GE(events.count(QOV_ERROR), 1) << "a refused connect is reported";
     startPeer();   // the fixed address is tried again on each cycle
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }, 8000));
     ASSERT_TRUE(peerSaw("op=C prio=9"));
@@ -647,6 +648,30 @@ TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLi
     ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 6000))
         << "two broadcast cycles (0.5 s and 3 s) after its creation the engine deletes itself";
     EXPECT_EQ(peer->countOf("discovery from"), 2u);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ServiceOverLoopback, ServiceDeletedInsideItsOwnNotificationIsSafe)
+{
+    startPeer();
+    IQovServ* s = createService();
+    forget(s);
+    events.onCallback = [&](int reason) {
+        if (reason == QOV_CONNECT && s) {
+            s->SetCallBack(nullptr, nullptr);
+            s->SetNotification(nullptr, 0);
+            s->Delete();   // from within the engine's connect handler
+            s = nullptr;
+        }
+    };
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return s == nullptr; }));
+    ASSERT_TRUE(peerSaw("op=D prio=9")) << "the engine still sends the logout, then goes";
+    pumpFor(400);
+    EXPECT_EQ(events.count(QOV_CONNECT), 1);
 }
 
 }   // namespace
