@@ -107,6 +107,10 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     });
     servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, NetworkConfig::FromSettings());
     ports.orderService = servicesPort_.get();
+    qualities_ = std::make_unique<DatabaseQualityLookup>([form = form_.get()]() -> SqliteDatabase* {
+        return form->Database.isOpen() ? &form->Database.main() : nullptr;
+    });
+    ports.qualities = qualities_.get();
 }
 
 void GatewayProgram::stop()

@@ -2,6 +2,7 @@
 
 #include "order/FrmMain.h"
 #include "ui/Bind.h"
+#include "ui/DatabaseTabs.h"
 #include "ui/NetworkPicture.h"
 #include "ui/Tabs.h"
 
@@ -67,6 +68,8 @@ QWidget* BuildGatewayTab(TFormMain& form)
     layout->addLayout(language);
 
     layout->addWidget(BindNetworkPicture(form, page));
+    layout->addWidget(BuildAdminLoginGroup(form, page));
+    layout->addWidget(BuildPreparationPanel(*form.Preparation, page));
     layout->addStretch();
     return page;
 }
