@@ -61,36 +61,66 @@ void IniFile::parse(const QByteArray& content)
     sections_.clear();
     sections_.emplace_back();
     eol_ = content.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-    QList<QByteArray> lines = content.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the final line end does not start another line
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QByteArray trimmed = line.trimmed();
-        if (isSectionHeader(trimmed)) {
-            sections_.push_back({trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed(), line, {}});
-            continue;
+    for (qsizetype start = 0; start < content.size();) {
+        qsizetype end = content.indexOf('\n', start);
+        Line line;
+        if (end < 0) {
+            line.text = content.mid(start);
+            end = content.size();
+        } else {
+            const bool crlf = end > start && content[end - 1] == '\r';
+            line.text = content.mid(start, end - start - (crlf ? 1 : 0));
+            line.eol = crlf ? QByteArray("\r\n") : QByteArray("\n");
         }
-        const int eq = line.indexOf('=');
-        const bool inSection = sections_.size() > 1;
-        if (inSection && eq > 0 && !isComment(trimmed) && !line.left(eq).trimmed().isEmpty())
-            sections_.back().lines.push_back({line.left(eq).trimmed(), line.mid(eq + 1), {}});
-        else
-            sections_.back().lines.push_back({{}, {}, line});
+        start = end + 1;
+        addParsedLine(std::move(line));
     }
+}
+
+void IniFile::addParsedLine(Line line)
+{
+    const QByteArray trimmed = line.text.trimmed();
+    if (isSectionHeader(trimmed)) {
+        QByteArray name = trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
+        sections_.push_back({std::move(name), std::move(line), {}});
+        return;
+    }
+    const qsizetype eq = line.text.indexOf('=');
+    const bool inSection = sections_.size() > 1;
+    if (inSection && eq > 0 && !isComment(trimmed))
+        line.key = line.text.left(eq).trimmed();
+    sections_.back().lines.push_back(std::move(line));
 }
 
 QByteArray IniFile::serialize() const
 {
     QByteArray out;
-    for (const Section& section : sections_) {
-        if (!section.header.isEmpty())
-            out += section.header + eol_;
-        for (const Line& line : section.lines)
-            out += (line.key.isEmpty() ? line.raw : line.key + '=' + line.value) + eol_;
+    auto append = [&](const Line& line) {
+        out += line.text;
+        // A line added after a last line without line end needs one now.
+        out += line.eol.isEmpty() ? eol_ : line.eol;
+    };
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        if (i > 0)  // sections_[0] holds the lines before the first header
+            append(sections_[i].header);
+        for (const Line& line : sections_[i].lines)
+            append(line);
     }
+    // The very last line keeps its missing line end.
+    if (const Line* last = lastLine(); last && last->eol.isEmpty())
+        out.chop(eol_.size());
     return out;
+}
+
+const IniFile::Line* IniFile::lastLine() const
+{
+    for (size_t i = sections_.size(); i-- > 0;) {
+        if (!sections_[i].lines.empty())
+            return &sections_[i].lines.back();
+        if (i > 0)
+            return &sections_[i].header;
+    }
+    return nullptr;
 }
 
 QByteArray IniFile::encode(const QString& text) const
@@ -128,7 +158,7 @@ QByteArray IniFile::readRaw(const QByteArray& section, const QByteArray& key, co
 {
     const Section* s = findSection(section);
     const Line* line = s ? findKey(*s, key) : nullptr;
-    return line ? line->value : defaultValue;
+    return line ? line->value() : defaultValue;
 }
 
 bool IniFile::writeRaw(const QByteArray& section, const QByteArray& key, const QByteArray& value)
@@ -141,18 +171,19 @@ bool IniFile::writeRaw(const QByteArray& section, const QByteArray& key, const Q
         return false;
     Section* s = findSection(cleanSection);
     if (!s) {
-        sections_.push_back({cleanSection, '[' + cleanSection + ']', {}});
+        sections_.push_back({cleanSection, {'[' + cleanSection + ']', eol_, {}}, {}});
         s = &sections_.back();
     }
     if (auto* line = const_cast<Line*>(findKey(*s, cleanKey))) {
-        line->value = value;
+        // Keep the key as spelled and spaced in the file.
+        line->text = line->text.left(line->text.indexOf('=') + 1) + value;
         return true;
     }
     // A new key goes after the section's last key, ahead of trailing blank or comment lines.
     auto at = s->lines.end();
     while (at != s->lines.begin() && std::prev(at)->key.isEmpty())
         --at;
-    s->lines.insert(at, {cleanKey, value, {}});
+    s->lines.insert(at, {cleanKey + '=' + value, eol_, cleanKey});
     return true;
 }
 
@@ -160,7 +191,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 {
     const Section* s = findSection(encode(section));
     const Line* line = s ? findKey(*s, encode(key)) : nullptr;
-    return line ? decode(line->value) : defaultValue;
+    return line ? decode(line->value()) : defaultValue;
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)

@@ -1,10 +1,10 @@
 #pragma once
 // A classic INI file ("[Section]" lines, then "Key=Value" lines), kept as written.
 //
-// Sections and keys stay in file order; comment, blank and unparsable lines are kept
-// where they stand, so a rewrite changes only what was changed. A value is everything
-// after the first "=" of its line, byte for byte, with no escaping or trimming (only the
-// line end is dropped). Section and key names match without regard to ASCII case, as
+// Sections and keys stay in file order and every line is kept byte for byte with its own
+// line end (comments, blank and unparsable lines too), so a rewrite changes only the
+// lines whose values were written. A value is everything after the first "=" of its
+// line, with no escaping or trimming (only the line end, LF or CR LF, is not part of it). Section and key names match without regard to ASCII case, as
 // the classic INI functions do; their spelling in the file is kept.
 //
 // Work happens in memory: load() reads, save() writes atomically (AtomicFileWriter).
@@ -54,13 +54,14 @@ public:
 
 private:
     struct Line {
-        QByteArray key;  // empty for a line that is not Key=Value
-        QByteArray value;
-        QByteArray raw;  // the line as read, for lines that are not Key=Value
+        QByteArray text;  // the line as read or last written, without its line end
+        QByteArray eol;   // "\r\n", "\n", or empty for a last line without one
+        QByteArray key;   // the trimmed key; empty for a line that is not Key=Value
+        QByteArray value() const { return text.mid(text.indexOf('=') + 1); }
     };
     struct Section {
         QByteArray name;
-        QByteArray header;  // the "[Name]" line as read or written
+        Line header;  // the "[Name]" line; empty text for the lines before the first section
         std::vector<Line> lines;
     };
 
@@ -69,10 +70,12 @@ private:
     Section* findSection(const QByteArray& name);
     const Section* findSection(const QByteArray& name) const;
     static const Line* findKey(const Section& section, const QByteArray& key);
+    void addParsedLine(Line line);
+    const Line* lastLine() const;
 
     QString path_;
     Encoding encoding_;
-    QByteArray eol_ = "\n";
+    QByteArray eol_ = "\n";  // for new lines: the file's own line end
     // sections_[0] holds the lines before the first section header; it has no name.
     std::vector<Section> sections_;
 };

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace korvel {
 
 int RunGui(int& argc, char** argv, const GatewayOptions& options)
@@ -31,6 +33,7 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
         InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
         // Shown first in any case; "start minimised" hides it to the tray half a second later.
         window.show();
+        std::fprintf(stderr, "Korvel: window open, data root %s\n", form.DataRoot.toLocal8Bit().constData());
         code = app.exec();
     }
     program.stop();

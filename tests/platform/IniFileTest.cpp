@@ -98,13 +98,20 @@ TEST(IniFile, RefusesWritesThatWouldBreakTheFormat)
     }
 }
 
-TEST(IniFile, KeepsMalformedLinesWithoutInventingKeys)
+TEST(IniFile, KeepsMalformedLinesAndMixedLineEndsAsTheyStand)
 {
-    const QByteArray odd = "orphan=1\n[broken\n=novalue\n[S]\n  spaced key  =v\n[]\n";
+    // Hand-edited files: lines that are no keys, mixed line ends, no final line end.
+    const QByteArray odd = "orphan=1\n[broken\r\n=novalue\n[S]\n  spaced key  =v\r\n[]\nlast=\r";
     IniFile ini = parsed(odd);
-    EXPECT_EQ(ini.serialize(), "orphan=1\n[broken\n=novalue\n[S]\nspaced key=v\n[]\n");
+    EXPECT_EQ(ini.serialize(), odd);
     EXPECT_EQ(ini.readString("S", "spaced key"), "v");
+    EXPECT_FALSE(ini.valueExists("S", "orphan"));
+    EXPECT_EQ(ini.readString("", "last"), "\r");
     EXPECT_EQ(ini.sections(), (QStringList{"S", ""}));
+    EXPECT_TRUE(ini.writeString("S", "spaced key", "w"));  // spelling and spacing of the key stay
+    EXPECT_TRUE(ini.writeString("NEW", "new", "1"));        // new lines take the file's CR LF
+    EXPECT_EQ(ini.serialize(),
+              "orphan=1\n[broken\r\n=novalue\n[S]\n  spaced key  =w\r\n[]\nlast=\r\r\n[NEW]\r\nnew=1\r\n");
 }
 
 TEST(IniFile, LoadsAndSavesFilesInTheChosenEncoding)

@@ -16,6 +16,11 @@ const QString kProgram = QStringLiteral(KORVEL_BINARY_DIR "/gateway/Korvel");
 
 std::unique_ptr<QProcess> startGateway(const QString& dataRoot, const QStringList& extra = {})
 {
+    // A fixed manager on loopback: no discovery broadcast leaves this machine.
+    QDir().mkpath(dataRoot + "/settings");
+    QFile settings(dataRoot + "/settings/Korvel.ini");
+    if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+        settings.write("[RVL]\nAddress=127.0.0.1\n");
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(kProgram, QStringList{"--headless", "--data-root", dataRoot, "--log-file"} + extra);
