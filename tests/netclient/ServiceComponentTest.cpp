@@ -26,6 +26,17 @@ void configure(TQovSimpleService3& s, const QString& address = {})
     s.setAddress(address);
 }
 
+// A deleted service's engine stays until it has sent its logout: give it a manager to
+// send it to, so nothing outlives the test.
+void finishAgainstPeer(TQovSimpleService3& s)
+{
+    LoopbackPeer peer;
+    s.setAddress(peer.address());
+    s.setActive(false);
+    peer.saw("op=D");
+    pumpFor(200);
+}
+
 struct Recorder {
     std::vector<int> reasons;
     void attach(TQovSimpleService3& s)
@@ -116,6 +127,8 @@ TEST(ServiceComponent, NotificationsBecomeEventsOnlyForItsOwnService)
     ASSERT_TRUE(pumpUntil([&] { return !events.reasons.empty(); }));
     pumpFor(50);
     EXPECT_EQ(events.reasons, std::vector<int>{QOV_ALL_SENT}) << "only the low byte of wParam selects the event";
+    s.OnConnect = nullptr;
+    finishAgainstPeer(s);
 }
 
 TEST(ServiceComponent, ExceptionInAnEventHandlerStaysInTheWindowProcedure)
@@ -136,6 +149,8 @@ TEST(ServiceComponent, ExceptionInAnEventHandlerStaysInTheWindowProcedure)
     QovPostMessage(s.Window(), TQovSimpleService3::NotifyMessage, QOV_CONNECT, own);
     EXPECT_TRUE(pumpUntil([&] { return calls == 2; }));
     EXPECT_EQ(reported, QStringList({"handler failed", "handler failed"}));
+    s.OnConnect = nullptr;
+    finishAgainstPeer(s);
     TQovSimpleService3::SetExceptionHandler({});
 }
 
@@ -181,5 +196,6 @@ TEST(ServiceComponent, AddressIsPassedToALiveServiceAtOnce)
     EXPECT_EQ(s.Address(), peer.address());
     EXPECT_TRUE(peer.saw("connected from"));
     s.setActive(false);
-    pumpFor(100);
+    EXPECT_TRUE(peer.saw("op=D"));
+    pumpFor(200);
 }

@@ -111,12 +111,13 @@ TEST_F(ServicesForm, DataServiceEventsReachWmQovAsServiceOneWithoutOrderService)
 
 TEST_F(ServicesForm, DataWrappersRecreateADeactivatedDataService)
 {
-    startDataService(QStringLiteral("127.254.0.1"), QStringLiteral("QOVTXOM000"));
+    LoopbackPeer peer;
+    startDataService(peer.address(), QStringLiteral("QOVTXOM000"));
     ASSERT_NE(form.QovSimpleService3Data->Service(), nullptr);
     EXPECT_FALSE(form.DataServiceActive(false));
     EXPECT_EQ(form.QovSimpleService3Data->Service(), nullptr);
 
-    EXPECT_EQ(form.DataServiceGetState(), NOT_CONNECTED);
+    EXPECT_GE(form.DataServiceGetState(), NOT_CONNECTED);
     EXPECT_TRUE(form.QovSimpleService3Data->Active());
     EXPECT_NE(form.QovSimpleService3Data->Service(), nullptr) << "re-created before asking for the state";
 
@@ -125,6 +126,8 @@ TEST_F(ServicesForm, DataWrappersRecreateADeactivatedDataService)
     EXPECT_NE(form.QovSimpleService3Data->Service(), nullptr) << "the read wrapper makes it active too";
     EXPECT_EQ(form.DataServiceDoSimpleQuery(u'5', QStringLiteral("4711"), -2, 3), 0);
     EXPECT_TRUE(log.contains("FormVelmar.DataService.SimpleQuery:ID=5 Str=4711 Time=-2 Pos=3"));
+    form.DataServiceActive(false);
+    EXPECT_TRUE(peer.saw("op=D", 3)) << "each deleted service logged out";
 }
 
 TEST_F(ServicesForm, WrappersOfDestroyedServicesAnswerWithoutService)
