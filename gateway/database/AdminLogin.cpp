@@ -9,17 +9,16 @@ const QString kKey = QStringLiteral("PWD");
 
 } // namespace
 
-AdminLogin::AdminLogin(DatabasePageContext context, QObject* parent)
+AdminLogin::AdminLogin(DatabasePageContext context, TEdit* passwordField, TButton* adminButton, QObject* parent)
     : QObject(parent),
-      LabelAdminPassword(new TLabel(QStringLiteral("LabelAdminPassword"), 1090, this)),
-      EditAdminPasswort(new TEdit(QStringLiteral("EditAdminPasswort"), 0, this)),
-      ButtonAdmin(new TButton(QStringLiteral("ButtonAdmin"), 0, this)),
-      GroupBoxPassword(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxPassword"), 4100, this)),
-      LabelOldPassword(new TLabel(QStringLiteral("LabelOldPassword"), 4091, this)),
+      EditAdminPasswort(passwordField),
+      ButtonAdmin(adminButton),
+      GroupBoxPassword(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxPassword"), 4082, this)),
+      LabelOldPassword(new TLabel(QStringLiteral("LabelOldPassword"), 4084, this)),
       EditOldPassword(new TEdit(QStringLiteral("EditOldPassword"), 0, this)),
-      LabelNewPassword(new TLabel(QStringLiteral("LabelNewPassword"), 4093, this)),
+      LabelNewPassword(new TLabel(QStringLiteral("LabelNewPassword"), 4085, this)),
       EditNewPassword(new TEdit(QStringLiteral("EditNewPassword"), 0, this)),
-      LabelConfirmPassword(new TLabel(QStringLiteral("LabelConfirmPassword"), 4095, this)),
+      LabelConfirmPassword(new TLabel(QStringLiteral("LabelConfirmPassword"), 4086, this)),
       EditConfirmPassword(new TEdit(QStringLiteral("EditConfirmPassword"), 0, this)),
       ButtonSavePassword(new TButton(QStringLiteral("ButtonSavePassword"), 0, this)),
       context_(std::move(context))
@@ -63,6 +62,7 @@ void AdminLogin::AdminAnmeldung(bool loggedIn)
         tab->setVisible(loggedIn);
     EditAdminPasswort->setEnabled(!loggedIn);
     ButtonAdmin->setCaption(loggedIn ? captions_.logout : captions_.login);
+    emit loggedInChanged(loggedIn);
 }
 
 QString AdminLogin::StoredPassword() const

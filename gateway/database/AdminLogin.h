@@ -17,7 +17,9 @@ inline constexpr const char* kDefaultAdminPassword = "%!7w=&";
 class AdminLogin : public QObject {
     Q_OBJECT
 public:
-    AdminLogin(DatabasePageContext context, QObject* parent = nullptr);
+    // The password field and the administrator button belong to the gateway tab; the
+    // password change controls are the login's own.
+    AdminLogin(DatabasePageContext context, TEdit* passwordField, TButton* adminButton, QObject* parent = nullptr);
     void setButtonCaptions(const ButtonCaptions& captions);
     // What the login unlocks: the network tab's refresh button and the tabs
     // "Einstellungen", "Produkte", "Bediener" and "Einstellung WLAN".
@@ -35,7 +37,6 @@ public:
     void ButtonSavePasswordExit();
 
     // Gateway tab
-    TLabel* const LabelAdminPassword;
     TEdit* const EditAdminPasswort;
     TButton* const ButtonAdmin;
     // Settings tab
@@ -52,6 +53,7 @@ public:
 
 signals:
     void focusRequested(TControl* control);
+    void loggedInChanged(bool loggedIn);
 
 private:
     void Focus(TControl* control);

@@ -35,6 +35,7 @@ DispensingDataPage::DispensingDataPage(DatabasePageContext context, QObject* par
       DateTimePickerEnd(new TDateTimePicker(QStringLiteral("DateTimePickerEnd"), 0, this)),
       LabelOrderSearch(new TLabel(QStringLiteral("LabelOrderSearch"), 3092, this)),
       EditOrderSearch(new TEdit(QStringLiteral("EditOrderSearch"), 0, this)),
+      LabelSeparator(new TLabel(QStringLiteral("LabelSeparator"), 3094, this)),
       ButtonExport(new TButton(QStringLiteral("ButtonExport"), 3120, this)),
       CheckBoxHeadline(new TCheckBox(QStringLiteral("CheckBoxHeadline"), 3130, this)),
       context_(std::move(context))

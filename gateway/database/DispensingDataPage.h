@@ -53,6 +53,7 @@ public:
     TDateTimePicker* const DateTimePickerEnd;
     TLabel* const LabelOrderSearch;
     TEdit* const EditOrderSearch;
+    TLabel* const LabelSeparator;
     TButton* const ButtonExport;
     TCheckBox* const CheckBoxHeadline;
     DispensingGridModel DBGrid;

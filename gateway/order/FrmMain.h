@@ -8,6 +8,13 @@
 //
 // Everything here runs on the main thread.
 
+#include "database/AdminLogin.h"
+#include "database/DatabaseConnections.h"
+#include "database/DispensingDataPage.h"
+#include "database/OperatorsPage.h"
+#include "database/PreparationPanel.h"
+#include "database/ProductsPage.h"
+#include "database/Qualities.h"
 #include "order/FrmMainPorts.h"
 #include "order/ListFileFormat.h"
 #include "order/OrderClass.h"
@@ -27,6 +34,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QProcess;
 
@@ -48,6 +56,7 @@ enum : int { ORDER = 0, DATE_TIME = 1, ABG_MENGE = 2, QUALITY = 3, POS = 4, USER
 }
 
 class LanguageTexts;
+class TExportDataThread;
 
 class TFormMain : public QObject {
     Q_OBJECT
@@ -56,7 +65,13 @@ public:
     ~TFormMain() override;
 
     // ---- Collaborators (order/FrmMainPorts.h) ------------------------------------------
-    void SetPorts(const FrmMainPorts& ports) { ports_ = ports; }
+    // Without a quality port of its own the form answers from its local database.
+    void SetPorts(const FrmMainPorts& ports)
+    {
+        ports_ = ports;
+        if (!ports_.qualities)
+            ports_.qualities = qualityLookup_.get();
+    }
     const FrmMainPorts& Ports() const { return ports_; }
 
     // ---- Main-form state read across parts -------------------------------------------
@@ -220,10 +235,6 @@ public:
     // Export separator of the dispensing tab: ",", ";", "|", "TAB", "Space".
     TComboBox* const ComboBoxSeparator = Make<TComboBox>("ComboBoxSeparator", 0);
 
-    // ---- Placeholders until the local database is connected -------------------------------------
-    TLabel* const LabelDispensingPlaceholder = Make<TLabel>("LabelDispensingPlaceholder", 3100);
-    TLabel* const LabelProductsPlaceholder = Make<TLabel>("LabelProductsPlaceholder", 5100);
-    TLabel* const LabelOperatorsPlaceholder = Make<TLabel>("LabelOperatorsPlaceholder", 6100);
 
     // ---- WLAN tab --------------------------------------------------------------------------------
     TCheckBox* const CheckBoxUDPAktivieren = Make<TCheckBox>("CheckBoxUDPAktivieren", 10010);
@@ -277,7 +288,8 @@ public:
     void StartServices();
     // Order intake: logs the order service in (OrderServiceStart.cpp); sets OService.
     void OrderServiceAnmelden();
-    // Local database: opens and upgrades it; true when open (LocalDatabaseOpen.cpp).
+    // Local database: installs "rvl.db" at first start, opens and upgrades it; true when
+    // open (FrmMainDatabase.cpp).
     bool OpenLocalDatabase();
     // The language in Sprache applied to every control with a text number (all forms).
     void ApplyLanguage();
@@ -335,6 +347,37 @@ public:
     void CheckBoxSaveLOGClick();
     // Clipboard text of the copy button (the GUI puts it on the clipboard).
     QString ClipboardText;
+
+    // ==== Local database: dispensing data, products, operators, administrator ============
+    //   order/FrmMainDatabase.cpp  opening and version, the pages' wiring, lookups, storage
+    //   order/FrmMainProducts.cpp  data-service registration of a saved quality
+    // The pages own their controls (database/*Page.h); the form owns the pages.
+    DatabaseConnections Database;  // before the pages: they keep its main connection
+    DispensingDataPage* const DispensingData = new DispensingDataPage(DatabaseContext(), this);
+    ProductsPage* const Products = new ProductsPage(DatabaseContext(), this);
+    OperatorsPage* const Operators = new OperatorsPage(DatabaseContext(), this);
+    AdminLogin* const Admin = new AdminLogin(DatabaseContext(), EditPassword, ButtonAdminLogin, this);
+    PreparationPanel* const Preparation = new PreparationPanel(DatabaseContext(), this);
+
+    void UpdateDatabaseVersion();
+    // After a stored dispensing: the grid refreshes in automatic mode.
+    void DatenAktualisieren();
+    bool ConvertToDBDateTime(const QString& Datum, const QString& Uhrzeit, QDateTime& LDate, QDateTime& Ltime);
+    bool CheckOrderAlreadySaved(const QString& Auftrag, const QString& Productnumber, const QString& Datum,
+                                const QString& Uhrzeit);
+    QString GetUsername(const QString& Bediener);
+    QString GetQualityNumber(int Adresse, int Zapfstelle);
+    QString GetQualityPoint(const QString& Quality);
+    QString SQL_Qualityname(const QString& Quality);
+    QString SQL_Quality(const QString& Qualityname);
+    void ProduktQualityBezeichnung(const QString& Nummer, QString& Qualityname, QString& Designation);
+    PointData AbgabestelleDaten(int DVX, int POINT);
+    // Qualities configured on any dispensing point, ascending.
+    QStringList QualityList();
+    void AdminAnmeldung(bool loggedIn) { Admin->AdminAnmeldung(loggedIn); }
+    // A storage thread for one finished dispensing, bound to this form; the caller
+    // hands it the values with Daten, which starts it.
+    TExportDataThread* CreateExportDataThread();
 
     // ==== Order intake and dispensing states ==================================================
     //   order/OrderIntake.cpp       WmQov, ReadOrder, ReadData, AddList
@@ -467,6 +510,17 @@ private:
     void SelectComPort(const QString& port);
     void FillComPortList(bool logEach);
     QProcess* helpProcess_ = nullptr;
+
+    // Local database
+    class ServiceRegistration;
+    class QualityLookup;
+    DatabasePageContext DatabaseContext();
+    void WireDatabaseHandlers();
+    void WireProductsPage();
+    void ApplyDatabaseTexts(const LanguageTexts& texts);
+    std::shared_ptr<ServiceRegistration> serviceRegistration_;
+    std::shared_ptr<IQualityLookup> qualityLookup_ = MakeQualityLookup();
+    std::shared_ptr<IQualityLookup> MakeQualityLookup();
 
     FrmMainPorts ports_;
 };

@@ -67,6 +67,7 @@ void TFormMain::FormCreate()
     CheckBoxRVLUpdateing->setChecked(false);
     StatusBar1->setPanel(0, QStringLiteral("NOT CONNECTED"));
     WireShellHandlers();
+    WireDatabaseHandlers();
 
     TabSheetViewOrderList->setVisible(false);
     TabSheetMonitor->setVisible(false);
@@ -172,8 +173,7 @@ void TFormMain::FormShow()
 void TFormMain::StartServices()
 {
     ApplyLanguage();
-    EditPassword->setEnabled(true);
-    ButtonAdminLogin->setCaption(BUTTON_LOGIN);
+    Admin->Start(ADMINISTRATOR);
     LoadOrderLists();
     Database_OK = OpenLocalDatabase();
     TabSheetDispensing->setVisible(Database_OK);
@@ -207,6 +207,7 @@ void TFormMain::ApplyRunTimeTexts(const LanguageTexts& texts)
     BUTTON_CONNECT = texts.text(300);
     BUTTON_DISCONNECT = texts.text(301);
     ButtonAdminLogin->setCaption(EditPassword->Enabled() ? BUTTON_LOGIN : BUTTON_LOGOUT);
+    ApplyDatabaseTexts(texts);
     ButtonConnect->setCaption(ComboBoxPort->Enabled() ? BUTTON_CONNECT : BUTTON_DISCONNECT);
     ButtonStop->setCaption(DEBUG ? QStringLiteral("stop") : QStringLiteral("start"));
 

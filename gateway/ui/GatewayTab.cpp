@@ -2,6 +2,7 @@
 
 #include "order/FrmMain.h"
 #include "ui/Bind.h"
+#include "ui/DatabaseTabs.h"
 #include "ui/Tabs.h"
 
 #include <QFormLayout>
@@ -69,6 +70,8 @@ QWidget* BuildGatewayTab(TFormMain& form)
     animation->setText(QStringLiteral("⚙ ⇄ ⚙"));
     QObject::connect(form.ImageNetwork, &TControl::changed, animation, [animation] { animation->setText(QStringLiteral("⚙ ⇄ ⚙")); });
     layout->addWidget(animation);
+    layout->addWidget(BuildAdminLoginGroup(form, page));
+    layout->addWidget(BuildPreparationPanel(*form.Preparation, page));
     layout->addStretch();
     return page;
 }

@@ -2,6 +2,7 @@
 
 #include "order/FrmMain.h"
 #include "shell/UnitDef.h"
+#include "ui/DatabaseTabs.h"
 #include "ui/Tabs.h"
 
 #include <QApplication>
@@ -51,8 +52,8 @@ MainWindow::MainWindow(TFormMain& form, QWidget* parent) : QMainWindow(parent), 
     resize(form.FormWidth, kWindowHeight);
     builders_ = {
         {form.TabSheetGateway, BuildGatewayTab},         {form.TabSheetNetwork, BuildNetworkTab},
-        {form.TabSheetDispensing, BuildDispensingPlaceholderTab}, {form.TabSheetSettings, BuildSettingsTab},
-        {form.TabSheetProducts, BuildProductsPlaceholderTab}, {form.TabSheetOperators, BuildOperatorsPlaceholderTab},
+        {form.TabSheetDispensing, BuildDispensingTab}, {form.TabSheetSettings, BuildSettingsTab},
+        {form.TabSheetProducts, BuildProductsTab}, {form.TabSheetOperators, BuildOperatorsTab},
         {form.TabSheetWLAN, BuildWlanTab},               {form.TabSheetMonitor, BuildMonitorTab},
         {form.TabSheetViewOrderList, BuildOrderListTab},
     };

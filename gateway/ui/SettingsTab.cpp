@@ -1,7 +1,8 @@
-// The settings page: controller port, start options, administrator login.
+// The settings page: controller port, start options, administrator password.
 
 #include "order/FrmMain.h"
 #include "ui/Bind.h"
+#include "ui/DatabaseTabs.h"
 #include "ui/Tabs.h"
 
 #include <QFormLayout>
@@ -32,14 +33,7 @@ QWidget* BuildSettingsTab(TFormMain& form)
     layout->addWidget(BindCheckBox(form.CheckBoxWLANAktivieren, page));
     layout->addWidget(BindCheckBox(form.CheckBoxZahnrad, page));
 
-    QGroupBox* admin = BindGroupBox(form.GroupBoxAdmin, page);
-    auto* login = new QHBoxLayout(admin);
-    login->addWidget(BindLabel(form.LabelPassword, admin));
-    QLineEdit* password = BindEdit(form.EditPassword, admin);
-    password->setEchoMode(QLineEdit::Password);
-    login->addWidget(password, 1);
-    login->addWidget(BindButton(form.ButtonAdminLogin, admin));
-    layout->addWidget(admin);
+    layout->addWidget(BuildPasswordChangeGroup(*form.Admin, page));
 
     auto* system = new QFormLayout;
     system->addRow(BindLabel(form.LabelOSCaption, page), BindLabel(form.LabelVersion, page));

@@ -10,10 +10,7 @@ class TFormMain;
 
 QWidget* BuildGatewayTab(TFormMain& form);
 QWidget* BuildNetworkTab(TFormMain& form);
-QWidget* BuildDispensingPlaceholderTab(TFormMain& form);
 QWidget* BuildSettingsTab(TFormMain& form);
-QWidget* BuildProductsPlaceholderTab(TFormMain& form);
-QWidget* BuildOperatorsPlaceholderTab(TFormMain& form);
 QWidget* BuildWlanTab(TFormMain& form);
 QWidget* BuildMonitorTab(TFormMain& form);
 QWidget* BuildOrderListTab(TFormMain& form);

@@ -34,6 +34,14 @@ struct FakeSettings {
     }
 };
 
+// The gateway tab's login controls with the login logic on them.
+struct AdminFixture {
+    explicit AdminFixture(FakeSettings& settings) : admin(settings.context(nullptr), &password, &button) {}
+    TEdit password{"EditPassword", 0, nullptr};
+    TButton button{"ButtonAdminLogin", 0, nullptr};
+    AdminLogin admin;
+};
+
 struct RecordingRegistration : IDataServiceRegistration {
     bool connected = true;
     bool marks[100] = {};
@@ -54,7 +62,8 @@ TEST(AdminLoginPage, FreshInstallationStartsOpenAndAnEmptyFieldLogsIn)
 {
     FakeSettings settings;
     settings.values["SETTING/PWD"] = "";
-    AdminLogin admin(settings.context(nullptr));
+    AdminFixture fixture(settings);
+    AdminLogin& admin = fixture.admin;
     TButton refresh("ButtonRefresh", 0, nullptr);
     TControl settingsTab(TControl::Kind::TabSheet, "TabSheetSettings", 4000, nullptr);
     admin.setLockedControls(&refresh, {&settingsTab});
@@ -76,7 +85,8 @@ TEST(AdminLoginPage, FreshInstallationStartsOpenAndAnEmptyFieldLogsIn)
 TEST(AdminLoginPage, MissingKeyUsesTheDefaultAndAWrongPasswordStaysLocked)
 {
     FakeSettings settings;
-    AdminLogin admin(settings.context(nullptr));
+    AdminFixture fixture(settings);
+    AdminLogin& admin = fixture.admin;
     admin.Start(kDefaultAdminPassword);
     EXPECT_FALSE(admin.LoggedIn());
     struct Case { const char* typed; bool loggedIn; };
@@ -93,7 +103,8 @@ TEST(AdminLoginPage, PasswordChangeChecksOldAndConfirmation)
 {
     FakeSettings settings;
     settings.values["SETTING/PWD"] = "alt";
-    AdminLogin admin(settings.context(nullptr));
+    AdminFixture fixture(settings);
+    AdminLogin& admin = fixture.admin;
     const auto attempt = [&](const char* old, const char* fresh, const char* confirm) {
         admin.EditOldPassword->setText(old);
         admin.EditNewPassword->setText(fresh);

@@ -328,6 +328,7 @@ TEST_F(ServiceOverLoopback, LoginWaitsInTheRingUntilTheManagerIsThere)
     pumpFor(300);
     EXPECT_EQ(s->GetState(), NOT_CONNECTED);
     EXPECT_EQ(s->BytesInBuffer(SEND_BUF), 318u) << "the LINK login is queued";
+    EXPECT_GE(events.count(QOV_ERROR), 1) << "a refused connect is reported";
     startPeer();   // the fixed address is tried again on each cycle
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }, 8000));
     ASSERT_TRUE(peerSaw("op=C prio=9"));
@@ -587,8 +588,8 @@ TEST_F(ServiceOverLoopback, UnansweredDiscoveryRepeatsAfterHalfASecondThenEveryT
     ASSERT_TRUE(peerSaw("discovery from", 2, 1500));
     auto second = std::chrono::steady_clock::now() - start;
     EXPECT_GE(second, std::chrono::milliseconds(450));
-    pumpFor(2000);
-    EXPECT_EQ(peer->countOf("discovery from"), 2u) << "the next cycle is 3 s later";
+    pumpUntil([&] { return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(3000); });
+    EXPECT_EQ(peer->countOf("discovery from"), 2u) << "the next cycle is 3 s after the second";
     ASSERT_TRUE(peerSaw("discovery from", 3, 2500));
     EXPECT_EQ(peer->countOf("QOV-REQUEST from libqov3_32w.so"), 3u);
 }
@@ -646,7 +647,34 @@ TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLi
     EXPECT_TRUE(QovDebugIsOpen());
     ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 6000))
         << "two broadcast cycles (0.5 s and 3 s) after its creation the engine deletes itself";
-    EXPECT_EQ(peer->countOf("discovery from"), 2u);
+    // Requests at once, after 0.5 s and with the cycle that reaches the limit; then no more.
+    EXPECT_TRUE(peerSaw("discovery from", 3, 1000));
+    pumpFor(500);
+    EXPECT_EQ(peer->countOf("discovery from"), 3u);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ServiceOverLoopback, ServiceDeletedInsideItsOwnNotificationIsSafe)
+{
+    startPeer();
+    IQovServ* s = createService();
+    forget(s);
+    events.onCallback = [&](int reason) {
+        if (reason == QOV_CONNECT && s) {
+            s->SetCallBack(nullptr, nullptr);
+            s->SetNotification(nullptr, 0);
+            s->Delete();   // from within the engine's connect handler
+            s = nullptr;
+        }
+    };
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return s == nullptr; }));
+    ASSERT_TRUE(peerSaw("op=D prio=9")) << "the engine still sends the logout, then goes";
+    pumpFor(400);
+    EXPECT_EQ(events.count(QOV_CONNECT), 1);
 }
 
 }   // namespace

@@ -66,8 +66,8 @@ TEST_F(FormStart, FirstShowStartsWatchAndServicesOnlyOnce)
     EXPECT_TRUE(form->OService);
     EXPECT_EQ(orderService.started.LDId, "PLAX_00000");
     EXPECT_EQ(orderService.started.LDLoc, "BRAX-00042");
-    EXPECT_FALSE(form->TabSheetDispensing->Visible());  // no database yet
-    EXPECT_FALSE(form->TimerGrid.Enabled());
+    EXPECT_TRUE(form->TabSheetDispensing->Visible());  // the first start installed the database
+    EXPECT_TRUE(form->TimerGrid.Enabled());
     EXPECT_FALSE(form->vProgrammstart);
     orderService.started = {};
     form->FormShow();  // shown again from the tray
