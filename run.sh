@@ -18,4 +18,20 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   mode=(--headless --log-console)
 fi
 echo "Korvel: data root $root (debug log in $root/debug/)" >&2
-exec build/gateway/Korvel "${mode[@]}" --data-root "$root" --log-file "$@"
+
+# The workshop network: netman-peer on loopback with a small order book; the gateway is
+# configured to use it directly ([RVL] Address), so no discovery leaves the machine.
+ini="$root/settings/Korvel.ini"
+mkdir -p "$root/settings"
+if [[ ! -f "$ini" ]]; then
+  printf '[DLOC]\nDLOC=BRAX-00002\n[POLLING]\nCOM=\n[SETTING]\nPWD=\n[TASKBAR]\nShow=\n[NETWORK]\nZahnrad=1\n' > "$ini"
+fi
+if ! grep -q '^\[RVL\]' "$ini"; then
+  printf '[RVL]\nAddress=127.0.0.1\n' >> "$ini"
+fi
+build/tools/netman-peer/netman-peer --orders tools/netman-peer/orders.example --inbox "$root" \
+  --log "$root/netman-peer.log" < /dev/null > /dev/null 2> "$root/netman-peer.err" &
+peer_pid=$!
+trap 'kill "$peer_pid" 2> /dev/null || true' EXIT
+echo "netman-peer: orders of tools/netman-peer/orders.example on 127.0.0.1, log $root/netman-peer.log" >&2
+build/gateway/Korvel "${mode[@]}" --data-root "$root" --log-file "$@"

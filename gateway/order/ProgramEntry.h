@@ -4,6 +4,7 @@
 // headless run.
 
 #include "order/FrmMain.h"
+#include "order/QualityLookup.h"
 #include "order/ServicesFormPort.h"
 #include "order/ShellPorts.h"
 #include "shell/UnitStartOnce.h"
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<StartOnce> startOnce_;
     std::unique_ptr<TFormVelmar> velmar_;  // outlives the main form, which stops its services
     std::unique_ptr<ServicesFormPort> servicesPort_;
+    std::unique_ptr<DatabaseQualityLookup> qualities_;
     std::unique_ptr<TFormMain> form_;
     std::unique_ptr<ShellPorts> shellPorts_;
     int exitCode_ = 0;

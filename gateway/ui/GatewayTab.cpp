@@ -3,6 +3,7 @@
 #include "order/FrmMain.h"
 #include "ui/Bind.h"
 #include "ui/DatabaseTabs.h"
+#include "ui/NetworkPicture.h"
 #include "ui/Tabs.h"
 
 #include <QFormLayout>
@@ -66,10 +67,7 @@ QWidget* BuildGatewayTab(TFormMain& form)
     language->addStretch();
     layout->addLayout(language);
 
-    auto* animation = BindLabel(form.ImageNetwork, page);
-    animation->setText(QStringLiteral("⚙ ⇄ ⚙"));
-    QObject::connect(form.ImageNetwork, &TControl::changed, animation, [animation] { animation->setText(QStringLiteral("⚙ ⇄ ⚙")); });
-    layout->addWidget(animation);
+    layout->addWidget(BindNetworkPicture(form, page));
     layout->addWidget(BuildAdminLoginGroup(form, page));
     layout->addWidget(BuildPreparationPanel(*form.Preparation, page));
     layout->addStretch();

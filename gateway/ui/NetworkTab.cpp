@@ -22,6 +22,7 @@ QWidget* BuildNetworkTab(TFormMain& form)
     search->addWidget(field, 1);
     search->addWidget(BindButton(form.ButtonSuchen, page));
     search->addWidget(BindButton(form.ButtonAlleAnzeigen, page));
+    search->addWidget(BindButton(form.ButtonAktualisieren, page));
     search->addWidget(BindButton(form.ButtonAuftraege, page));
     search->addWidget(BindButton(form.ButtonInterrupt, page));
     layout->addLayout(search);

@@ -588,8 +588,8 @@ TEST_F(ServiceOverLoopback, UnansweredDiscoveryRepeatsAfterHalfASecondThenEveryT
     ASSERT_TRUE(peerSaw("discovery from", 2, 1500));
     auto second = std::chrono::steady_clock::now() - start;
     EXPECT_GE(second, std::chrono::milliseconds(450));
-    pumpFor(2000);
-    EXPECT_EQ(peer->countOf("discovery from"), 2u) << "the next cycle is 3 s later";
+    pumpUntil([&] { return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(3000); });
+    EXPECT_EQ(peer->countOf("discovery from"), 2u) << "the next cycle is 3 s after the second";
     ASSERT_TRUE(peerSaw("discovery from", 3, 2500));
     EXPECT_EQ(peer->countOf("QOV-REQUEST from libqov3_32w.so"), 3u);
 }
@@ -647,7 +647,10 @@ TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLi
     EXPECT_TRUE(QovDebugIsOpen());
     ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 6000))
         << "two broadcast cycles (0.5 s and 3 s) after its creation the engine deletes itself";
-    EXPECT_EQ(peer->countOf("discovery from"), 2u);
+    // Requests at once, after 0.5 s and with the cycle that reaches the limit; then no more.
+    EXPECT_TRUE(peerSaw("discovery from", 3, 1000));
+    pumpFor(500);
+    EXPECT_EQ(peer->countOf("discovery from"), 3u);
 }
 
 }   // namespace

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTest>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -142,4 +143,34 @@ TEST_F(Window, AnsweringNoToTheCloseQuestionKeepsTheWindow)
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(form->TIMERRVLCONNECTION.Enabled());
     EXPECT_TRUE(Dialogs::headless()->shown().back().text.startsWith("Soll Korvel RVL wirklich beendet werden"));
+}
+
+TEST_F(Window, NetworkTabShowsTheOrdersAndThePictureMovesWhileLoggedIn)
+{
+    MainWindow& w = open("DE");
+    form->ListViewUser.add(QStringLiteral("4711"), {"1", "QOVTXOM013", "OK", "N", "5,500", "0,000"});
+    form->ListViewUser.add(QStringLiteral("4712"), {"1", "QOVTXOM010", "", "A", "40,000", "2,000"});
+    const int network = static_cast<int>(form->PageControl1->pages().indexOf(form->TabSheetNetwork));
+    w.tabs()->setCurrentIndex(network);
+    processEvents();
+    QWidget* page = w.tabs()->widget(network);
+    int shownRows = 0;
+    for (QTreeView* view : page->findChildren<QTreeView*>())
+        if (view->isVisibleTo(page))
+            shownRows += view->model()->rowCount();
+    EXPECT_EQ(shownRows, 2);
+    EXPECT_TRUE(visibleTexts(page).contains("Aktualisieren"));
+    QDir().mkpath(kScreenshots);
+    EXPECT_TRUE(w.grab().save(kScreenshots + "network_orders.png"));
+
+    // The picture of the gateway tab moves while the order service is logged in.
+    form->ImageNetwork->setVisible(true);
+    QLabel* picture = nullptr;
+    for (QLabel* label : w.tabs()->widget(0)->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("⚙")))
+            picture = label;
+    ASSERT_NE(picture, nullptr);
+    const QString still = picture->text();
+    emit form->NetworkAnimationChanged(form->NetworkAnimated = true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture->text() != still; }, 2000));
 }

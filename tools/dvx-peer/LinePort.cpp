@@ -79,8 +79,8 @@ bool LinePort::openPseudoTerminal(QString* error)
         keepOpenFd_ = ::open(ptsname(fd_), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (keepOpenFd_ < 0)
             why = SystemError("open " + devicePath_);
-        else if (MakeRaw(keepOpenFd_, 0, &why))
-            why.clear();
+        else
+            MakeRaw(keepOpenFd_, 0, &why);  // the gateway sets its own mode when it opens the device
     }
     if (!why.isEmpty()) {
         close();

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -293,16 +295,16 @@ void NetmanPeer::closeSession(int fd, const std::string& why)
 
 void NetmanPeer::readClient(Session& s)
 {
-    static thread_local std::vector<uint8_t> chunk(kReadChunk);
-    uint8_t* buf = chunk.data();
-    ssize_t n = recv(s.fd, buf, kReadChunk, 0);
+    const size_t had = s.in.size();
+    s.in.resize(had + kReadChunk);   // read straight behind what is there
+    ssize_t n = recv(s.fd, s.in.data() + had, kReadChunk, 0);
+    s.in.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         closeSession(s.fd, n == 0 ? "by the service" : std::strerror(errno));
         return;
     }
     if (n < 0)
         return;
-    s.in.insert(s.in.end(), buf, buf + n);
     size_t used = 0;
     int fd = s.fd;
     while (true) {
@@ -398,8 +400,13 @@ void NetmanPeer::handleSend(Session& s, const Bytes& rec)
         std::string order = getText(rec, send_pos::reference + ref_pos::order, 10);
         int pos = getNumber(rec, send_pos::pos);
         std::u16string data(kOrderChars, u' ');
-        for (size_t i = 0; i < kOrderChars; ++i)
-            data[i] = static_cast<char16_t>(rec[2 * (send_pos::data + i)] | (rec[2 * (send_pos::data + i) + 1] << 8));
+        const uint8_t* wire = rec.data() + 2 * send_pos::data;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(data.data(), wire, 2 * kOrderChars);
+        } else {
+            for (size_t i = 0; i < kOrderChars; ++i)
+                data[i] = static_cast<char16_t>(wire[2 * i] | (wire[2 * i + 1] << 8));
+        }
         bool known = book_.update(order, pos, data);
         if (options_.logRecords)
             emit(tag(s.number) + " order " + order + "/" + std::to_string(pos) +

@@ -202,6 +202,29 @@ Bytes blobRecord(const Identity& who, bool last, const uint8_t* block, size_t le
     return rec;
 }
 
+namespace {
+
+// Number field straight from wire bytes: -1 unless four digits or blanks.
+int numberAt(const uint8_t* p, size_t charPos)
+{
+    int value = 0;
+    bool any = false;
+    for (size_t i = 0; i < 4; ++i) {
+        uint8_t lo = p[2 * (charPos + i)], hi = p[2 * (charPos + i) + 1];
+        if (hi != 0)
+            return -1;
+        if (lo == ' ')
+            continue;
+        if (lo < '0' || lo > '9')
+            return -1;
+        value = value * 10 + (lo - '0');
+        any = true;
+    }
+    return any ? value : -1;
+}
+
+}   // namespace
+
 long recordLength(const uint8_t* p, size_t have)
 {
     if (have < 2)
@@ -215,8 +238,7 @@ long recordLength(const uint8_t* p, size_t have)
     case 'S': {
         if (have < kSendBytes)
             return 0;
-        Bytes head(p, p + kSendBytes);
-        int n = getNumber(head, send_pos::dataLen);
+        int n = numberAt(p, send_pos::dataLen);
         if (n < 0 || n > static_cast<int>(kMaxDataChars))
             return -1;
         return static_cast<long>(kSendBytes + 2 * n);
@@ -224,8 +246,7 @@ long recordLength(const uint8_t* p, size_t have)
     case 'B': {
         if (have < kBlobHeadBytes)
             return 0;
-        Bytes head(p, p + kBlobHeadBytes);
-        int n = getNumber(head, 41);
+        int n = numberAt(p, 41);
         if (n < 0 || n > static_cast<int>(kMaxBlobBlock))
             return -1;
         return static_cast<long>(kBlobHeadBytes + n);
