@@ -7,11 +7,15 @@
 #include "shell/UnitDef.h"
 #include "shell/Unit_Console.h"
 
+#include <QElapsedTimer>
+
 #include <cstdio>
 
 namespace korvel {
 
 namespace {
+
+constexpr int kServiceEndMs = 200;
 
 void printLine(const QString& line)
 {
@@ -122,6 +126,12 @@ void GatewayProgram::stop()
     form_.reset();
     velmar_->SetWmQov({});
     velmar_->FormDestroy();
+    // The library ends its services from its own events (logout, then release): give them
+    // their turn before the process goes.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kServiceEndMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
