@@ -378,6 +378,8 @@ public:
     // A storage thread for one finished dispensing, bound to this form; the caller
     // hands it the values with Daten, which starts it.
     TExportDataThread* CreateExportDataThread();
+    // Closing: lets running storage threads finish their insert (they need this thread).
+    void WaitForStoredDispensings();
 
     // ==== Order intake and dispensing states ==================================================
     //   order/OrderIntake.cpp       WmQov, ReadOrder, ReadData, AddList

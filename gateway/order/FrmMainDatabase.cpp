@@ -180,4 +180,14 @@ TExportDataThread* TFormMain::CreateExportDataThread()
                                                      [this] { DatenAktualisieren(); }});
 }
 
+void TFormMain::WaitForStoredDispensings()
+{
+    constexpr int kWaitMs = 30000;
+    if (TExportDataThread::Running() == 0)
+        return;
+    WriteLog(QStringLiteral("ExportData:warte auf %1 Speichervorgänge").arg(TExportDataThread::Running()));
+    if (!TExportDataThread::WaitForAll(kWaitMs))
+        WriteLog(QStringLiteral("ExportData:ERROR %1 Speichervorgänge nicht beendet").arg(TExportDataThread::Running()));
+}
+
 } // namespace korvel

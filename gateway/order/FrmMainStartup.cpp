@@ -252,6 +252,7 @@ void TFormMain::CloseConfirmed()
         for (Timer* timer : {&TIMERRVLCONNECTION, &TimerNetwork, &TimerUserListe, &TimerRVLMelden, &TimerPollingStart,
                              &TimerHintText})
             timer->setEnabled(false);
+        WaitForStoredDispensings();
         SaveOrderLists();
         if (CheckBoxDebug->Checked())
             IniSchreibenBool(QStringLiteral("DEBUG"), QStringLiteral("DEBUG"), false);

@@ -110,6 +110,13 @@ TEST_F(FormDatabase, StorageThreadStoresAndRefreshesTheGrid)
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 10), "2");
     EXPECT_TRUE(form->CheckOrderAlreadySaved("12345", "013", "311224", "0930"));
     EXPECT_TRUE(logged().filter("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=12345").size() == 1);
+
+    // Closing waits for a storage thread that is still on its way.
+    form->CreateExportDataThread()->Daten(3, "0", "1", 2.0, "013", "Motoröl", "0001", "777", "311224", "1000", "7",
+                                          "Hans", {});
+    form->CloseWithoutQuestion();
+    EXPECT_EQ(TExportDataThread::Running(), 0);
+    EXPECT_TRUE(form->CheckOrderAlreadySaved("777", "013", "311224", "1000"));
 }
 
 // Records the data services the form starts.
