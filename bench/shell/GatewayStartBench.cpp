@@ -125,6 +125,27 @@ double cpuSeconds(qint64 pid)
         / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The LAN watch's tick against the bare system query, timed side by side.
+void lanWatchRatio()
+{
+    constexpr int kCalls = 2000;
+    const auto time = [](auto call) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kCalls; ++i)
+            call();
+        return static_cast<double>(timer.nsecsElapsed()) / kCalls / 1000.0;
+    };
+    const double raw = time([] {
+        ifaddrs* list = nullptr;
+        getifaddrs(&list);
+        freeifaddrs(list);
+    });
+    const double tick = time([] { benchmark::DoNotOptimize(korvel::QueryNetworkState()); });
+    std::printf("\nLAN watch tick %.1f us, getifaddrs %.1f us, ratio %.2f; at 10 ticks/s %.3f %% of a core\n", tick,
+                raw, tick / raw, tick * 10 / 1e6 * 100);
+}
+
 void processFigures()
 {
     QTemporaryDir dir;
@@ -172,6 +193,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    lanWatchRatio();
     processFigures();
     return 0;
 }
