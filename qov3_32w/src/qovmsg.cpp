@@ -202,14 +202,14 @@ void armTimerFd(ThreadLoop& loop)
     if (earliest >= loop.armedFor)
         return;
     loop.armedFor = earliest;
-    itimerspec spec{};
+    itimerspec due{};
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(earliest.time_since_epoch()).count();
     if (ns <= 0)
         ns = 1;
-    spec.it_value.tv_sec = ns / 1000000000;
-    spec.it_value.tv_nsec = ns % 1000000000;
+    due.it_value.tv_sec = ns / 1000000000;
+    due.it_value.tv_nsec = ns % 1000000000;
     // steady_clock is CLOCK_MONOTONIC on Linux, so its epoch matches the timerfd's.
-    timerfd_settime(loop.tfd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(loop.tfd, TFD_TIMER_ABSTIME, &due, nullptr);
 }
 
 void timerFdFired(ThreadLoop& loop)

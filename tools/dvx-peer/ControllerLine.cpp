@@ -40,12 +40,12 @@ LineExchange ControllerLine::handle(std::string_view packet, std::string_view da
     return exchange;
 }
 
-bool AddControllers(ControllerLine& line, std::string_view spec, std::string* error)
+bool AddControllers(ControllerLine& line, std::string_view controllers, std::string* error)
 {
-    while (!spec.empty()) {
-        const size_t comma = spec.find(',');
-        const std::string_view item = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+    while (!controllers.empty()) {
+        const size_t comma = controllers.find(',');
+        const std::string_view item = controllers.substr(0, comma);
+        controllers = comma == std::string_view::npos ? std::string_view() : controllers.substr(comma + 1);
         const size_t colon = item.find(':');
         int address = 0;
         const std::string_view number = item.substr(0, colon);

@@ -32,7 +32,7 @@ private:
 };
 
 // Parses "1:t,2:i,11:i" (address:form, form "t" four-point or "i" list); false on error.
-bool AddControllers(ControllerLine& line, std::string_view spec, std::string* error);
+bool AddControllers(ControllerLine& line, std::string_view controllers, std::string* error);
 
 // Time the line needs for bytes at baud: 10 bits per byte (start, 8 data, stop).
 int64_t LineTimeMicros(size_t bytes, int baud);
