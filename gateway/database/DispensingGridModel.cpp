@@ -70,8 +70,9 @@ bool DispensingGridModel::open(const DispensingQuery& query)
 bool DispensingGridModel::refresh()
 {
     beginResetModel();
-    statement_.reset();
     rows_.clear();
+    unshown_.clear();
+    nextUnshown_ = 0;
     currentRow_ = 0;
     open_ = false;
     lastError_.clear();
@@ -80,9 +81,9 @@ bool DispensingGridModel::refresh()
     } else {
         SqliteStatement statement = query_.prepare(*db_, &lastError_);
         if (statement.isValid()) {
-            statement_.emplace(std::move(statement));
             open_ = true;
-            readRows(kPageRows, rows_);
+            readAllRows(statement);
+            takeRows(kPageRows, rows_);
         }
     }
     endResetModel();
@@ -93,31 +94,41 @@ bool DispensingGridModel::refresh()
 void DispensingGridModel::close()
 {
     beginResetModel();
-    statement_.reset();
     rows_.clear();
+    unshown_.clear();
+    nextUnshown_ = 0;
     open_ = false;
     endResetModel();
 }
 
-int DispensingGridModel::readRows(int count, std::vector<QStringList>& into)
+void DispensingGridModel::readAllRows(SqliteStatement& statement)
 {
-    int read = 0;
-    while (statement_ && read < count) {
-        const SqliteStatement::Step step = statement_->step();
+    for (;;) {
+        const SqliteStatement::Step step = statement.step();
         if (step != SqliteStatement::Step::Row) {
             if (step == SqliteStatement::Step::Error)
-                lastError_ = statement_->lastError();
-            statement_.reset();  // no read transaction held once all rows are in
+                lastError_ = statement.lastError();
             break;
         }
         QStringList cells;
         cells.reserve(kColumns);
         for (int column = 0; column < kColumns; ++column)
-            cells << dispensingCellText(*statement_, column, format_);
-        into.push_back(std::move(cells));
-        ++read;
+            cells << dispensingCellText(statement, column, format_);
+        unshown_.push_back(std::move(cells));
     }
-    return read;
+    statement.reset();  // ends the read transaction now, not when the page closes
+}
+
+int DispensingGridModel::takeRows(int count, std::vector<QStringList>& into)
+{
+    int taken = 0;
+    for (; taken < count && nextUnshown_ < unshown_.size(); ++taken)
+        into.push_back(std::move(unshown_[nextUnshown_++]));
+    if (nextUnshown_ == unshown_.size()) {
+        unshown_.clear();
+        nextUnshown_ = 0;
+    }
+    return taken;
 }
 
 void DispensingGridModel::setCurrentRow(int row)
@@ -161,15 +172,15 @@ QVariant DispensingGridModel::headerData(int section, Qt::Orientation orientatio
 
 bool DispensingGridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && statement_.has_value();
+    return !parent.isValid() && nextUnshown_ < unshown_.size();
 }
 
 void DispensingGridModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || !statement_)
+    if (!canFetchMore(parent))
         return;
     std::vector<QStringList> more;
-    readRows(kPageRows, more);
+    takeRows(kPageRows, more);
     if (more.empty())
         return;
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size()) - 1);

@@ -1,6 +1,9 @@
 #pragma once
-// The dispensing-data grid as a table model: the rows of a DispensingQuery, fetched
-// page by page as the view scrolls, each cell as the text the grid and the export show.
+// The dispensing-data grid as a table model: the rows of a DispensingQuery, each cell as
+// the text the grid and the export show. All rows are read when the query opens and the
+// statement is finished at once: an open statement pins a read snapshot, and the WAL file
+// could not be reset for as long as the page stays open. The view still receives the
+// rows page by page as it scrolls.
 
 #include "database/DispensingQuery.h"
 #include "platform/SqliteDatabase.h"
@@ -9,7 +12,6 @@
 #include <QLocale>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 namespace korvel {
@@ -64,15 +66,18 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    // Appends up to count rows from the open statement; returns how many.
-    int readRows(int count, std::vector<QStringList>& into);
+    // Reads every row of the statement into unshown_ and finishes it.
+    void readAllRows(SqliteStatement& statement);
+    // Moves up to count rows from unshown_ to the end of into; returns how many.
+    int takeRows(int count, std::vector<QStringList>& into);
 
     SqliteDatabase* db_ = nullptr;
     CellFormat format_;
     QStringList titles_;
     DispensingQuery query_;
-    std::optional<SqliteStatement> statement_;  // open while rows remain unread
-    std::vector<QStringList> rows_;
+    std::vector<QStringList> rows_;     // shown in the view
+    std::vector<QStringList> unshown_;  // read, handed to the view by fetchMore
+    size_t nextUnshown_ = 0;
     bool open_ = false;
     int currentRow_ = 0;
     QString lastError_;

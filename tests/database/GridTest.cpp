@@ -137,6 +137,27 @@ TEST_F(Grid, FilteredModeSelectsDatesAndOrderTextAndFetchesInPages)
     EXPECT_FALSE(grid.canFetchMore());
 }
 
+// A statement left open pins its read snapshot: frames written later can never be
+// checkpointed and the WAL file only grows while the page is open.
+TEST_F(Grid, FilteredGridHoldsNoReadSnapshotOnceRowsAreRead)
+{
+    for (int i = 0; i < DispensingGridModel::kPageRows * 2; ++i)
+        insert(row("5", kDay));
+    ASSERT_TRUE(grid.open(DispensingQuery::build(false, kDay, kDay, "", ";")));
+    ASSERT_TRUE(grid.canFetchMore());
+
+    korvel::SqliteDatabase writer;
+    ASSERT_TRUE(writer.open(path()));
+    ASSERT_TRUE(korvel::insertDispensingRow(writer, row("6", kDay)));
+    korvel::SqliteStatement checkpoint = writer.prepare("PRAGMA wal_checkpoint(PASSIVE);");
+    ASSERT_EQ(checkpoint.step(), korvel::SqliteStatement::Step::Row);
+    EXPECT_EQ(checkpoint.integer(2), checkpoint.integer(1)) << "frames checkpointed of frames in the WAL";
+
+    while (grid.canFetchMore())
+        grid.fetchMore();
+    EXPECT_EQ(grid.rowCount(), DispensingGridModel::kPageRows * 2);
+}
+
 TEST_F(Grid, SortedQueryOrdersTheRows)
 {
     insert(row("1", kDay, "B", 2.0));
