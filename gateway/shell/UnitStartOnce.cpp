@@ -1,10 +1,13 @@
 #include "shell/UnitStartOnce.h"
 
+#include "shell/Unit_Console.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
 
 namespace korvel {
 
@@ -60,15 +63,27 @@ void StartOnce::listen()
     if (!server_->listen(name))
         return;  // the gateway runs; only the raising of its window is lost
     connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().startsWith(kRaiseRequest.trimmed()))
-                    emit raiseRequested();
-                socket->disconnectFromServer();
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
+        while (QLocalSocket* socket = server_->nextPendingConnection())
+            serve(socket);
     });
+}
+
+void StartOnce::serve(QLocalSocket* socket)
+{
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, [socket] {
+        WriteLog(QStringLiteral("StartOnce:Verbindung ohne Anfrage getrennt"));
+        socket->disconnectFromServer();
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+        idle->stop();
+        if (socket->readAll().startsWith(kRaiseRequest.trimmed()))
+            emit raiseRequested();
+        socket->disconnectFromServer();
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    idle->start(idleClientMs_);
 }
 
 void StartOnce::askRunningToRaise()

@@ -26,17 +26,24 @@ public:
     // Name of the local socket for the data root.
     static QString serverName(const QString& dataRoot);
 
+    // A client that has sent nothing after this long is disconnected; otherwise any
+    // local process could hold connections open for ever.
+    static constexpr int kIdleClientMs = 5000;
+    void setIdleClientTimeout(int ms) { idleClientMs_ = ms; }
+
 signals:
     void raiseRequested();
 
 private:
     void listen();
+    void serve(class QLocalSocket* socket);
     void askRunningToRaise();
 
     QString dataRoot_;
     QLockFile lock_;
     std::unique_ptr<QLocalServer> server_;
     QString error_;
+    int idleClientMs_ = kIdleClientMs;
 };
 
 } // namespace korvel

@@ -6,6 +6,7 @@
 #include "shell/UnitSysteminformation.h"
 #include "shell/UnitWin7check.h"
 
+#include <QLocalSocket>
 #include <QSignalSpy>
 
 using namespace korvel;
@@ -97,6 +98,23 @@ TEST_F(SingleInstance, SecondStartFailsAndRaisesTheFirst)
     StartOnce second(root.path());
     EXPECT_FALSE(second.acquire());
     EXPECT_TRUE(second.error().isEmpty());
+    EXPECT_TRUE(raised.count() > 0 || raised.wait(5000));
+}
+
+TEST_F(SingleInstance, SilentClientIsDisconnectedAndLaterStartsStillRaise)
+{
+    StartOnce first(root.path());
+    first.setIdleClientTimeout(50);
+    ASSERT_TRUE(first.acquire());
+    QLocalSocket silent;
+    QSignalSpy dropped(&silent, &QLocalSocket::disconnected);
+    silent.connectToServer(StartOnce::serverName(root.path()));
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    EXPECT_TRUE(dropped.wait(5000));
+    EXPECT_TRUE(logged().contains("StartOnce:Verbindung ohne Anfrage getrennt"));
+
+    QSignalSpy raised(&first, &StartOnce::raiseRequested);
+    EXPECT_FALSE(StartOnce(root.path()).acquire());
     EXPECT_TRUE(raised.count() > 0 || raised.wait(5000));
 }
 
