@@ -1,6 +1,7 @@
 #include "shell/Unit_Console.h"
 
 #include "platform/Clock.h"
+#include "shell/DebugFileRetention.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,13 @@
 
 namespace korvel {
 
+// One worker line on its way to the main thread. Whoever claims it first writes it: the
+// main thread's queued call, or the worker itself once the loop has ended.
+struct DebugLog::HandOff {
+    bool taken = false;
+    bool done = false;
+};
+
 DebugLog& DebugLog::instance()
 {
     static DebugLog* log = [] {
@@ -20,12 +28,45 @@ DebugLog& DebugLog::instance()
             created->moveToThread(QCoreApplication::instance()->thread());
         return created;
     }();
+    log->attachToApplication();
     return *log;
+}
+
+void DebugLog::attachToApplication()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || attached_.exchange(true))
+        return;
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { setHandOffToMainThread(false); },
+            Qt::DirectConnection);
+}
+
+void DebugLog::setFolder(const QString& folder)
+{
+    std::lock_guard guard(writeLock_);
+    folder_ = folder;
+    expiredRemovedOn_ = {};
 }
 
 QString DebugLog::fileFor(const QDateTime& when) const
 {
+    std::lock_guard guard(writeLock_);
     return folder_ + when.toString(QStringLiteral("yyyy.MM.dd_")) + QStringLiteral("debug.txt");
+}
+
+void DebugLog::setConsoleSink(std::function<void(const QByteArray&)> sink)
+{
+    std::lock_guard guard(writeLock_);
+    consoleSink_ = std::move(sink);
+}
+
+void DebugLog::setHandOffToMainThread(bool on)
+{
+    {
+        std::lock_guard guard(handOffLock_);
+        handOff_ = on;
+    }
+    handOffChanged_.notify_all();
 }
 
 void DebugLog::write(const QString& text, bool lineEnd)
@@ -34,15 +75,54 @@ void DebugLog::write(const QString& text, bool lineEnd)
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != thread() && thread()->isRunning()) {
-        QMetaObject::invokeMethod(this, "writeHere", Qt::BlockingQueuedConnection, Q_ARG(QString, text),
-                                  Q_ARG(bool, lineEnd));
+        handToMainThread(text, lineEnd);
         return;
     }
     writeHere(text, lineEnd);
 }
 
+void DebugLog::handToMainThread(const QString& text, bool lineEnd)
+{
+    auto job = std::make_shared<HandOff>();
+    {
+        std::lock_guard guard(handOffLock_);
+        if (!handOff_)
+            job->taken = true;
+    }
+    if (!job->taken) {
+        QMetaObject::invokeMethod(this, [this, job, text, lineEnd] {
+            if (!claim(*job))
+                return;
+            writeHere(text, lineEnd);
+            {
+                std::lock_guard guard(handOffLock_);
+                job->done = true;
+            }
+            handOffChanged_.notify_all();
+        }, Qt::QueuedConnection);
+        std::unique_lock wait(handOffLock_);
+        handOffChanged_.wait(wait, [&] { return job->done || !handOff_; });
+        if (job->done)
+            return;
+        wait.unlock();
+        if (!claim(*job))
+            return;  // the main thread took it after all and has written it
+    }
+    writeHere(text, lineEnd);
+}
+
+bool DebugLog::claim(HandOff& job)
+{
+    std::lock_guard guard(handOffLock_);
+    if (job.taken)
+        return false;
+    job.taken = true;
+    return true;
+}
+
 void DebugLog::writeHere(const QString& text, bool lineEnd)
 {
+    std::lock_guard guard(writeLock_);
     if (console_ && text == QLatin1String("\r")) {
         writeConsole("\n");
         return;
@@ -54,12 +134,24 @@ void DebugLog::writeHere(const QString& text, bool lineEnd)
     if (saveFile_ && !folder_.isEmpty()) {
         // Opened, appended and closed per line: a crash loses nothing already logged.
         QDir().mkpath(folder_);
-        QFile file(fileFor(now));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        removeExpiredFiles(now.date());
+        QFile file(folder_ + now.toString(QStringLiteral("yyyy.MM.dd_")) + QStringLiteral("debug.txt"));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser))
             file.write(line);
     }
     if (console_)
         writeConsole(line);
+}
+
+void DebugLog::removeExpiredFiles(const QDate& today)
+{
+    if (expiredRemovedOn_ == today)
+        return;
+    expiredRemovedOn_ = today;
+    QDir folder(folder_);
+    for (const QString& name : ExpiredDebugFiles(folder.entryList(QDir::Files), today, keepDays_))
+        folder.remove(name);
 }
 
 void DebugLog::writeConsole(const QByteArray& bytes)
