@@ -52,6 +52,16 @@ void openFile(TraceState& s, const struct tm& local)
     std::fflush(s.file);
 }
 
+// Past the limit the file is moved aside; the next line opens a new one.
+void keepWithinLimit(TraceState& s)
+{
+    if (std::ftell(s.file) < kTraceFileLimit)
+        return;
+    std::fclose(s.file);
+    s.file = nullptr;
+    std::rename("qovtrace.txt", "qovtrace.old.txt");
+}
+
 }  // namespace
 
 bool traceFileEnabled()
@@ -103,6 +113,7 @@ void trace(int instance, const char* format, ...)
             std::fprintf(s.file, "[%02d:%02d:%02d,%03d] %d / %ld  - %s\n", line.hour, line.minute,
                          line.second, line.millisecond, line.instance, line.thread, text);
             std::fflush(s.file);
+            keepWithinLimit(s);
         }
     }
     }

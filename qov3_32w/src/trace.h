@@ -1,6 +1,8 @@
 // Trace of the engines: the file "qovtrace.txt" (switched on by the environment variable
 // QOVTRACE, read once at the first line) and an optional listener such as the debug window,
-// which sees every line even while the file is off.
+// which sees every line even while the file is off. A trace left on for weeks must not fill
+// the disk: at kTraceFileLimit the file becomes "qovtrace.old.txt" (replacing the older one)
+// and a new file starts.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@ struct TraceLine {
     long thread;   // id of the calling thread
     std::string text;
 };
+
+inline constexpr long kTraceFileLimit = 8L * 1024 * 1024;
 
 using TraceListener = void (*)(void* user, const TraceLine& line);
 

@@ -133,6 +133,38 @@ TEST(TraceDeathTest, FileStartsWithTheStartLineAndWritesOneLinePerTrace)
     std::filesystem::remove_all(dir);
 }
 
+TEST(TraceDeathTest, FileIsMovedAsideAtItsLimitAndStartsAnew)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto dir = childFolder("tracecap");
+    const std::string filler(200, 'x');
+    EXPECT_EXIT(
+        {
+            if (chdir(dir.c_str()) != 0)
+                _exit(2);
+            setenv("QOVTRACE", "1", 1);
+            for (long written = 0; written < qov::kTraceFileLimit * 5 / 2; written += long(filler.size()))
+                qov::trace(4, "%s", filler.c_str());
+            qov::trace(4, "last");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const auto current = dir / "qovtrace.txt";
+    const auto old = dir / "qovtrace.old.txt";
+    ASSERT_TRUE(std::filesystem::exists(old));
+    EXPECT_LT(std::filesystem::file_size(current), static_cast<uintmax_t>(qov::kTraceFileLimit));
+    EXPECT_GE(std::filesystem::file_size(old), static_cast<uintmax_t>(qov::kTraceFileLimit));
+    EXPECT_LT(std::filesystem::file_size(old), static_cast<uintmax_t>(qov::kTraceFileLimit) + 512);
+    std::ifstream in(current);
+    std::string start, line, last;
+    std::getline(in, start);
+    EXPECT_NE(start.find(" start new trace "), std::string::npos) << start;
+    while (std::getline(in, line))
+        last = line;
+    EXPECT_TRUE(isTraceLine(last, 4, "last")) << last;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(TraceDeathTest, NoFileWhileTheSwitchIsOff)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
