@@ -1,11 +1,15 @@
 #include "database/AdminLogin.h"
 
+#include "database/AdminPassword.h"
+
 namespace korvel {
 
 namespace {
 
 const QString kSection = QStringLiteral("SETTING");
 const QString kKey = QStringLiteral("PWD");
+// Read default that no settings line can hold: tells a missing key from a stored value.
+const QString kMissing = QStringLiteral("\n");
 
 } // namespace
 
@@ -13,6 +17,7 @@ AdminLogin::AdminLogin(DatabasePageContext context, TEdit* passwordField, TButto
     : QObject(parent),
       EditAdminPasswort(passwordField),
       ButtonAdmin(adminButton),
+      LabelNoPassword(new TLabel(QStringLiteral("LabelNoPassword"), 1090, this)),
       GroupBoxPassword(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxPassword"), 4082, this)),
       LabelOldPassword(new TLabel(QStringLiteral("LabelOldPassword"), 4084, this)),
       EditOldPassword(new TEdit(QStringLiteral("EditOldPassword"), 0, this)),
@@ -49,7 +54,13 @@ void AdminLogin::Focus(TControl* control)
 
 void AdminLogin::Start(const QString& administrator)
 {
+    ShowPasswordState(administrator);
     AdminAnmeldung(administrator.isEmpty());
+}
+
+void AdminLogin::ShowPasswordState(const QString& stored)
+{
+    LabelNoPassword->setVisible(stored.isEmpty());
 }
 
 void AdminLogin::AdminAnmeldung(bool loggedIn)
@@ -71,10 +82,23 @@ QString AdminLogin::StoredPassword() const
     return context_.iniLesen ? context_.iniLesen(kSection, kKey, fallback) : fallback;
 }
 
+bool AdminLogin::CheckPassword(const QString& entered, OnMatch onMatch)
+{
+    const QString stored = context_.iniLesen ? context_.iniLesen(kSection, kKey, kMissing) : kMissing;
+    if (stored == kMissing)
+        return AdminPasswordMatches(QString::fromLatin1(kDefaultAdminPassword), entered);
+    if (!AdminPasswordMatches(stored, entered))
+        return false;
+    if (onMatch == OnMatch::ReplaceClearValue && !stored.isEmpty() && !IsAdminPasswordHash(stored)
+        && context_.iniSchreiben)
+        context_.iniSchreiben(kSection, kKey, HashAdminPassword(entered));
+    return true;
+}
+
 void AdminLogin::ButtonAdminClick()
 {
     if (ButtonAdmin->Caption() != captions_.logout)
-        AdminAnmeldung(StoredPassword() == EditAdminPasswort->Text());
+        AdminAnmeldung(CheckPassword(EditAdminPasswort->Text(), OnMatch::ReplaceClearValue));
     else
         AdminAnmeldung(false);
     EditAdminPasswort->setText({});
@@ -84,7 +108,7 @@ void AdminLogin::ButtonAdminClick()
 
 void AdminLogin::ButtonSavePasswordClick()
 {
-    if (EditOldPassword->Text() != StoredPassword()) {
+    if (!CheckPassword(EditOldPassword->Text(), OnMatch::WriteNothing)) {
         Focus(EditOldPassword);
         return;
     }
@@ -92,8 +116,10 @@ void AdminLogin::ButtonSavePasswordClick()
         Focus(EditNewPassword);
         return;
     }
-    if (!context_.iniSchreiben || !context_.iniSchreiben(kSection, kKey, EditNewPassword->Text()))
+    const QString stored = HashAdminPassword(EditNewPassword->Text());
+    if (!context_.iniSchreiben || !context_.iniSchreiben(kSection, kKey, stored))
         return;  // the settings helper has shown why
+    ShowPasswordState(stored);
     ButtonSavePassword->setCaption(captions_.ok.toUpper());
     for (TEdit* field : {EditOldPassword, EditNewPassword, EditConfirmPassword})
         field->setText({});

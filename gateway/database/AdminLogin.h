@@ -1,7 +1,8 @@
 #pragma once
 // The administrator login (gateway tab) and the password change (settings tab). The
 // configuration tabs and the network refresh button are locked behind the password in
-// settings SETTING/PWD; the locked state itself is not stored.
+// settings SETTING/PWD, kept there as a salted hash (AdminPassword.h); the locked state
+// itself is not stored. While no password is set the gateway tab says so.
 
 #include "database/DatabasePageContext.h"
 #include "platform/Controls.h"
@@ -29,7 +30,7 @@ public:
     void Start(const QString& administrator);
     void AdminAnmeldung(bool loggedIn);
     bool LoggedIn() const { return loggedIn_; }
-    // The stored password, or the default when the key is missing.
+    // The stored password (hash or older clear text), or the default when the key is missing.
     QString StoredPassword() const;
 
     void ButtonAdminClick();
@@ -39,6 +40,7 @@ public:
     // Gateway tab
     TEdit* const EditAdminPasswort;
     TButton* const ButtonAdmin;
+    TLabel* const LabelNoPassword;  // visible while SETTING/PWD is empty
     // Settings tab
     TControl* const GroupBoxPassword;
     TLabel* const LabelOldPassword;
@@ -57,6 +59,11 @@ signals:
 
 private:
     void Focus(TControl* control);
+    // Whether entered is the stored password. On a login an older clear value is then
+    // replaced by its hash; a password change writes nothing until it succeeds.
+    enum class OnMatch { ReplaceClearValue, WriteNothing };
+    bool CheckPassword(const QString& entered, OnMatch onMatch);
+    void ShowPasswordState(const QString& stored);
 
     DatabasePageContext context_;
     ButtonCaptions captions_;

@@ -11,7 +11,7 @@ namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 // Slow enough to make guessing from a copied settings file costly, quick enough for a click.
-constexpr int kIterations = 60000;
+constexpr int kIterations = 20000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 // A stored count above this is not ours (and would stall the login).
@@ -34,9 +34,9 @@ bool parse(const QString& stored, StoredHash* out)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || salt->isEmpty() || hash->size() != kHashBytes)
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes)
         return false;
-    *out = {iterations, *salt, *hash};
+    *out = {iterations, salt.decoded, hash.decoded};
     return true;
 }
 

@@ -30,13 +30,14 @@ void syncFolder(const QString& folder)
 
 } // namespace
 
-bool AtomicFileWriter::write(const QString& path, const QByteArray& content, QString* error)
+bool AtomicFileWriter::write(const QString& path, const QByteArray& content, QString* error, FileAccess access)
 {
-    return write(path, [&content](QIODevice& out) { return out.write(content) == content.size(); }, error);
+    return write(path, [&content](QIODevice& out) { return out.write(content) == content.size(); }, error,
+                 access);
 }
 
 bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& produce,
-                             QString* error)
+                             QString* error, FileAccess access)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -46,6 +47,12 @@ bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODe
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (access == FileAccess::OwnerOnly
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                | QFileDevice::WriteUser)) {
+        file.cancelWriting();
+        return fail(error, QStringLiteral("cannot restrict access to %1").arg(path));
+    }
     if (!produce(file)) {
         QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write abandoned");
         return fail(error, QStringLiteral("cannot write %1: %2").arg(path, reason));

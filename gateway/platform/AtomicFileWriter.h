@@ -12,16 +12,21 @@
 
 namespace korvel {
 
+// Who may read the written file: as the folder and umask give, or its owner only (files
+// that hold secrets). The mode is set before the rename, so no reader sees it wider.
+enum class FileAccess { Default, OwnerOnly };
+
 class AtomicFileWriter {
 public:
     // Writes the content; returns false (and the reason in *error) when anything fails,
     // in which case the target keeps its old content and no temporary file is left.
-    static bool write(const QString& path, const QByteArray& content, QString* error = nullptr);
+    static bool write(const QString& path, const QByteArray& content, QString* error = nullptr,
+                      FileAccess access = FileAccess::Default);
 
     // Streams the content through produce(); a false return from produce() abandons
     // the write the same way a failing disk would.
     static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce,
-                      QString* error = nullptr);
+                      QString* error = nullptr, FileAccess access = FileAccess::Default);
 };
 
 } // namespace korvel

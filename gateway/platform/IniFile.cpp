@@ -51,9 +51,9 @@ bool IniFile::load(QString* error)
     return true;
 }
 
-bool IniFile::save(QString* error) const
+bool IniFile::save(QString* error, FileAccess access) const
 {
-    return AtomicFileWriter::write(path_, serialize(), error);
+    return AtomicFileWriter::write(path_, serialize(), error, access);
 }
 
 void IniFile::parse(const QByteArray& content)

@@ -10,6 +10,8 @@
 // Work happens in memory: load() reads, save() writes atomically (AtomicFileWriter).
 // A missing file loads as an empty INI.
 
+#include "platform/AtomicFileWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,7 @@ public:
 
     // False (with the reason) when the file exists but cannot be read.
     bool load(QString* error = nullptr);
-    bool save(QString* error = nullptr) const;
+    bool save(QString* error = nullptr, FileAccess access = FileAccess::Default) const;
 
     void parse(const QByteArray& content);
     QByteArray serialize() const;

@@ -46,7 +46,9 @@ bool modify(const QString& path, Change change, OnWriteError onError = OnWriteEr
         reportWriteError(QStringLiteral("cannot store the value in %1").arg(path), onError);
         return false;
     }
-    if (!ini.save(&error)) {
+    // The settings hold the password hash and the service keys; errors may quote them.
+    const bool secret = path == SettingsFilePath() || path == ErrorFilePath();
+    if (!ini.save(&error, secret ? FileAccess::OwnerOnly : FileAccess::Default)) {
         reportWriteError(error, onError);
         return false;
     }
@@ -61,11 +63,26 @@ QString boolText(bool value)
 QString logLine(const char* operation, const QString& path, const QString& section, const QString& key,
                 const QString& value)
 {
+    const QString shown = IsSecretSetting(section, key) && !value.isEmpty() ? QStringLiteral("***") : value;
     return QString::fromLatin1(operation) + path + QLatin1Char(' ') + section + QLatin1Char(' ') + key
-        + QStringLiteral(" :") + value;
+        + QStringLiteral(" :") + shown;
 }
 
 } // namespace
+
+bool IsSecretSetting(const QString& section, const QString& key)
+{
+    static const struct {
+        const char* section;
+        const char* key;
+    } secrets[] = {{"SETTING", "PWD"}, {"RVL", "OrderKey"}, {"RVL", "DataKey"}};
+    for (const auto& secret : secrets) {
+        if (section.compare(QLatin1String(secret.section), Qt::CaseInsensitive) == 0
+            && key.compare(QLatin1String(secret.key), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 
 QString SettingsFilePath()
 {

@@ -2,6 +2,7 @@
 // Single-key access to the settings file "Korvel.ini" in the settings folder, to any
 // named INI file, and to the error file "Error.INI". Every access opens the file and
 // closes it again; nothing is cached. IniLesen and IniSchreiben echo to the debug log.
+// Files written here are readable by their owner only.
 //
 // Booleans are stored as "1"/"0" and read as an integer: non-zero is true; empty,
 // missing or not a number reads as the default.
@@ -12,6 +13,10 @@
 namespace korvel {
 
 QString SettingsFilePath();
+
+// Keys whose values never reach the log (the administrator password, the service keys):
+// IniLesen and IniSchreiben show "***" for them.
+bool IsSecretSetting(const QString& section, const QString& key);
 QString ErrorFilePath();
 
 // A file that exists but cannot be read logs the reason and yields the default.

@@ -6,14 +6,18 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace korvel {
 
 QGroupBox* BuildAdminLoginGroup(TFormMain& form, QWidget* parent)
 {
     QGroupBox* admin = BindGroupBox(form.GroupBoxAdmin, parent);
-    auto* login = new QHBoxLayout(admin);
+    auto* rows = new QVBoxLayout(admin);
+    auto* login = new QHBoxLayout;
+    rows->addLayout(login);
     login->addWidget(BindLabel(form.LabelPassword, admin));
     QLineEdit* password = BindEdit(form.EditPassword, admin);
     password->setEchoMode(QLineEdit::Password);
@@ -21,6 +25,10 @@ QGroupBox* BuildAdminLoginGroup(TFormMain& form, QWidget* parent)
     QObject::connect(form.Admin, &AdminLogin::focusRequested, password, [password] { password->setFocus(); });
     login->addWidget(password, 1);
     login->addWidget(BindButton(form.ButtonAdminLogin, admin));
+    QLabel* noPassword = BindLabel(form.Admin->LabelNoPassword, admin);
+    noPassword->setWordWrap(true);
+    noPassword->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    rows->addWidget(noPassword);
     return admin;
 }
 

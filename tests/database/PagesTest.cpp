@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "database/AdminLogin.h"
+#include "database/AdminPassword.h"
 #include "database/DispensingDataPage.h"
 #include "database/DispensingRecords.h"
 #include "database/OperatorsPage.h"
@@ -69,6 +70,7 @@ TEST(AdminLoginPage, FreshInstallationStartsOpenAndAnEmptyFieldLogsIn)
     admin.setLockedControls(&refresh, {&settingsTab});
     admin.Start("");
     EXPECT_TRUE(admin.LoggedIn());
+    EXPECT_TRUE(admin.LabelNoPassword->Visible());
     EXPECT_EQ(admin.ButtonAdmin->Caption(), "Abmelden");
     EXPECT_FALSE(admin.EditAdminPasswort->Enabled());
     admin.ButtonAdmin->click();  // log out
@@ -118,13 +120,70 @@ TEST(AdminLoginPage, PasswordChangeChecksOldAndConfirmation)
     EXPECT_EQ(admin.Focused(), admin.EditNewPassword);
     EXPECT_EQ(settings.values["SETTING/PWD"], "alt");
     attempt("alt", "neu", "neu");
-    EXPECT_EQ(settings.values["SETTING/PWD"], "neu");
+    EXPECT_TRUE(IsAdminPasswordHash(settings.values["SETTING/PWD"]));
+    EXPECT_TRUE(AdminPasswordMatches(settings.values["SETTING/PWD"], "neu"));
     EXPECT_EQ(admin.ButtonSavePassword->Caption(), "OK");
     EXPECT_EQ(admin.EditOldPassword->Text() + admin.EditNewPassword->Text() + admin.EditConfirmPassword->Text(), "");
     admin.ButtonSavePasswordExit();
     EXPECT_EQ(admin.ButtonSavePassword->Caption(), "Speichern");
+    EXPECT_FALSE(admin.LabelNoPassword->Visible());
     attempt("neu", "", "");  // an empty password is allowed and opens the next start
     EXPECT_EQ(settings.values["SETTING/PWD"], "");
+    EXPECT_TRUE(admin.LabelNoPassword->Visible());
+}
+
+TEST(AdminPasswordHash, SaltedHashMatchesOnlyItsPasswordAndGarbleIsClearText)
+{
+    const QString stored = HashAdminPassword("Geheim 1");
+    EXPECT_TRUE(IsAdminPasswordHash(stored));
+    EXPECT_FALSE(stored.contains("Geheim"));
+    EXPECT_NE(HashAdminPassword("Geheim 1"), stored) << "each hash has its own salt";
+    EXPECT_EQ(HashAdminPassword("x", "salz", 2), HashAdminPassword("x", "salz", 2));
+    EXPECT_EQ(HashAdminPassword(""), "");
+    struct Case { QString stored; const char* entered; bool matches; };
+    const Case cases[] = {
+        {stored, "Geheim 1", true},   {stored, "geheim 1", false}, {stored, "Geheim 1 ", false},
+        {stored, "", false},          {"alt", "alt", true},        {"alt", "Alt", false},
+        {"", "", true},               {"", "x", false},
+        // not a hash of ours: compared as an older clear value
+        {"pbkdf2-sha256$0$c2Fseg==$AAAA", "pbkdf2-sha256$0$c2Fseg==$AAAA", true},
+        {"pbkdf2-sha256$99999999999$c2Fseg==$" + QString(44, 'A'), "x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdminPasswordMatches(c.stored, c.entered), c.matches) << c.stored.toStdString() << " / " << c.entered;
+    EXPECT_FALSE(IsAdminPasswordHash("pbkdf2-sha256$99999999999$c2Fseg==$" + QString(44, 'A')));
+}
+
+TEST(AdminLoginPage, OlderClearPasswordLogsInOnceAndIsReplacedByItsHash)
+{
+    FakeSettings settings;
+    settings.values["SETTING/PWD"] = "alt";
+    AdminFixture fixture(settings);
+    AdminLogin& admin = fixture.admin;
+    admin.Start("alt");
+    EXPECT_FALSE(admin.LabelNoPassword->Visible());
+    const auto login = [&](const char* typed) {
+        admin.AdminAnmeldung(false);
+        admin.EditAdminPasswort->setText(typed);
+        admin.ButtonAdminClick();
+        return admin.LoggedIn();
+    };
+    EXPECT_FALSE(login("Alt"));
+    EXPECT_EQ(settings.values["SETTING/PWD"], "alt");
+    EXPECT_TRUE(login("alt"));
+    const QString hashed = settings.values["SETTING/PWD"];
+    EXPECT_TRUE(IsAdminPasswordHash(hashed));
+    EXPECT_TRUE(login("alt"));
+    EXPECT_EQ(settings.values["SETTING/PWD"], hashed);
+    EXPECT_FALSE(login("Alt"));
+
+    FakeSettings missing;  // the built-in default is not written when it is used
+    AdminFixture defaulted(missing);
+    defaulted.admin.Start(kDefaultAdminPassword);
+    defaulted.admin.EditAdminPasswort->setText(kDefaultAdminPassword);
+    defaulted.admin.ButtonAdminClick();
+    EXPECT_TRUE(defaulted.admin.LoggedIn());
+    EXPECT_TRUE(missing.values.isEmpty());
 }
 
 using DatabasePages = InstalledDatabase;

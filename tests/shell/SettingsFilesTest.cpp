@@ -22,6 +22,33 @@ TEST_F(SettingsFile, ReadAndWriteAreEchoedToTheDebugLog)
                                      "IniLesen:" + file + " POLLING COM :"}));
 }
 
+TEST_F(SettingsFile, SecretsAreMaskedInTheLogAndTheFileIsOwnerOnly)
+{
+    writeFile(SettingsFilePath(), "[DLOC]\nDLOC=BRAX-00002\n");
+    QFile::setPermissions(SettingsFilePath(), QFile::permissions(SettingsFilePath()) | QFileDevice::ReadOther);
+    const struct { const char* section; const char* key; const char* value; const char* shown; } cases[] = {
+        {"SETTING", "PWD", "Geheim-1", "***"},
+        {"setting", "pwd", "Geheim-2", "***"},
+        {"RVL", "OrderKey", "KEY-OF-THE-ORDERS-01", "***"},
+        {"RVL", "DataKey", "KEY-OF-THE-DATA-0001", "***"},
+        {"SETTING", "PWD", "", ""},  // that no password is set is no secret
+        {"RVL", "Address", "127.0.0.1", "127.0.0.1"},
+    };
+    const QString file = folders.DirUserData + "Korvel.ini";
+    for (const auto& c : cases) {
+        console.clear();
+        EXPECT_TRUE(IniSchreiben(c.section, c.key, c.value));
+        EXPECT_EQ(IniLesen(c.section, c.key, ""), c.value);
+        const QString line = QString(" %1 %2 :%3").arg(c.section, c.key, c.shown);
+        EXPECT_EQ(logged(), QStringList({"IniSchreiben:" + file + line, "IniLesen:" + file + line}));
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(SettingsFilePath()) & others);
+    EXPECT_TRUE(ErrorIniSchreiben("EXCEPTION", "01.01.24 - 00:00:00", "x"));
+    EXPECT_FALSE(QFile::permissions(ErrorFilePath()) & others);
+}
+
 TEST_F(SettingsFile, BooleansReadNonZeroAsTrueAndAnythingElseAsTheDefault)
 {
     writeFile(SettingsFilePath(), "[TASKBAR]\nShow=\n[NETWORK]\nZahnrad=2\nAktiv=ja\nConnect=0\n");
