@@ -12,6 +12,13 @@ QString firstUsername(SqliteDatabase& db, const QString& sql, const char* parame
     return {};
 }
 
+// T_USER's number text: without leading zeros, but operator "000" is "0", not nothing.
+QString storedOperatorNumber(const QString& numberLabel)
+{
+    const QString number = withoutLeadingZeros(numberLabel);
+    return number.isEmpty() && !numberLabel.isEmpty() ? QStringLiteral("0") : number;
+}
+
 } // namespace
 
 QString GetUsername(SqliteDatabase& db, const QString& bediener, const LogLine& log)
@@ -28,7 +35,7 @@ QString GetUsername(SqliteDatabase& db, const QString& bediener, const LogLine& 
 
 QString ShowUserNameNumber(SqliteDatabase& db, const QString& userNo, const LogLine& log)
 {
-    const QString number = userNo.size() > 1 ? withoutLeadingZeros(userNo) : userNo;
+    const QString number = userNo.size() > 1 ? storedOperatorNumber(userNo) : userNo;
     const QString name = firstUsername(db,
                                        QStringLiteral("SELECT Username\n"
                                                       "FROM T_USER\n"
@@ -53,7 +60,7 @@ QStringList dispensingOperatorNumbers(SqliteDatabase& db)
 
 bool saveUsername(SqliteDatabase& db, const QString& numberLabel, const QString& name, QString* error)
 {
-    const QString number = withoutLeadingZeros(numberLabel);
+    const QString number = storedOperatorNumber(numberLabel);
     return db.executeInTransaction(QStringLiteral("UPDATE T_USER\n"
                                                   "SET Username = :Username\n"
                                                   "WHERE Usernumber = :Usernumber;"),

@@ -55,6 +55,8 @@ ProductsPage::ProductsPage(DatabasePageContext context, QObject* parent)
       LabelLengthNote2(make<TLabel>(this, QStringLiteral("LabelLengthNote2"), 5090)),
       context_(std::move(context))
 {
+    EditQualityName->setMaxLength(kDesignationLength);
+    EditItemNumber->setMaxLength(kDesignationLength);
     const QStringList qualities = numberTexts(1, 99, 3);
     const QStringList counts = numberTexts(1, kLastTankOrHose, 1);
     for (int row = 0; row < kPoints; ++row) {

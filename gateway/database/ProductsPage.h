@@ -27,6 +27,8 @@ class ProductsPage : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPoints = 10;
+    // Name and article number, as the length notes say and the network's article field holds.
+    static constexpr int kDesignationLength = 22;
 
     ProductsPage(DatabasePageContext context, QObject* parent = nullptr);
     void setButtonCaptions(const ButtonCaptions& captions);

@@ -69,10 +69,17 @@ void TCheckBox::click()
 
 void TEdit::setText(const QString& text)
 {
-    if (text_ == text)
+    const QString kept = maxLength_ > 0 ? text.left(maxLength_) : text;
+    if (text_ == kept)
         return;
-    text_ = text;
+    text_ = kept;
     emit changed();
+}
+
+void TEdit::setMaxLength(int length)
+{
+    maxLength_ = length;
+    setText(text_);
 }
 
 void TComboBox::setItems(const QStringList& items)

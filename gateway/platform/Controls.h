@@ -81,9 +81,13 @@ class TEdit : public TControl {
 public:
     TEdit(const QString& name, int textNumber, QObject* parent) : TControl(Kind::Edit, name, textNumber, parent) {}
     const QString& Text() const { return text_; }
+    // Longer text is cut, by the user's typing and by setText alike; 0 is no limit.
     void setText(const QString& text);
+    int MaxLength() const { return maxLength_; }
+    void setMaxLength(int length);
 private:
     QString text_;
+    int maxLength_ = 0;
 };
 
 // A drop-down list or a radio group: items and the selected index (-1 for none).

@@ -90,6 +90,8 @@ QLineEdit* BindEdit(TEdit* control, QWidget* parent)
         if (w->text() != control->Text())
             w->setText(control->Text());
     });
+    if (control->MaxLength() > 0)
+        edit->setMaxLength(control->MaxLength());
     QObject::connect(edit, &QLineEdit::textEdited, control, &TEdit::setText);
     return edit;
 }

@@ -6,6 +6,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -17,15 +18,41 @@ namespace {
 // Telegram hints stay while the monitor is shown: a telegram takes a while to read.
 constexpr int kMonitorHintMs = 30000;
 
+// The decoder runs on a click into the memo, not on every caret move: new telegram lines
+// move the caret all the time, and the hint would pop up at each of them.
+class TelegramClickWatcher : public QObject {
+public:
+    TelegramClickWatcher(TFormMain& form, QPlainTextEdit* memo) : QObject(memo), form_(form), memo_(memo)
+    {
+        memo->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            showHint(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void showHint(const QPoint& at)
+    {
+        form_.MemoDEBUGClick(memo_->cursorForPosition(at).blockNumber());
+        const QString hint = form_.MemoDEBUG->Hint();
+        if (!hint.isEmpty())
+            QToolTip::showText(memo_->viewport()->mapToGlobal(at), hint, memo_, {}, kMonitorHintMs);
+    }
+
+    TFormMain& form_;
+    QPlainTextEdit* memo_;
+};
+
 QPlainTextEdit* telegramMemo(TFormMain& form, QWidget* parent)
 {
     QPlainTextEdit* memo = BindMemo(form.MemoDEBUG, parent);
-    QObject::connect(memo, &QPlainTextEdit::cursorPositionChanged, memo, [&form, memo] {
-        form.MemoDEBUGClick(memo->textCursor().blockNumber());
-        const QString hint = form.MemoDEBUG->Hint();
-        if (!hint.isEmpty())
-            QToolTip::showText(memo->mapToGlobal(memo->cursorRect().bottomRight()), hint, memo, {}, kMonitorHintMs);
-    });
+    new TelegramClickWatcher(form, memo);
     return memo;
 }
 

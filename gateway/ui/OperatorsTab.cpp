@@ -38,6 +38,12 @@ QListWidget* bindListBox(TComboBox* list, QWidget* parent)
         if (row != list->ItemIndex())
             list->select(row);
     });
+    // A click on the entry already selected copies it again (the row does not change).
+    QObject::connect(box, &QListWidget::itemClicked, list, [list, box](QListWidgetItem* item) {
+        const int row = box->row(item);
+        if (row == list->ItemIndex())
+            list->select(row);
+    });
     return box;
 }
 

@@ -66,7 +66,6 @@ QGroupBox* qualityGroup(ProductsPage& products, QWidget* parent)
     QLineEdit* name = BindEdit(products.EditQualityName, group);
     QLineEdit* item = BindEdit(products.EditItemNumber, group);
     for (auto [edit, model] : {std::pair{name, products.EditQualityName}, std::pair{item, products.EditItemNumber}}) {
-        edit->setMaxLength(30);
         OnFocusChange(edit, [&products, model] { products.EditFieldEnter(model); },
                       [&products, model] { products.EditFieldExit(model); });
     }

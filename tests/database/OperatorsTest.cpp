@@ -17,7 +17,8 @@ TEST_F(Operators, NamesByNumberWithTheirLogLines)
     EXPECT_EQ(log.last(), "ShowUserNameNumber:UserNo=7 Username=Hans Müller");
     EXPECT_EQ(korvel::ShowUserNameNumber(db, "0", logTo), "0");
     EXPECT_EQ(log.last(), "ShowUserNameNumber:UserNo=0 Username=0");
-    EXPECT_EQ(korvel::ShowUserNameNumber(db, "000", logTo), "");  // "000" loses all its zeros
+    EXPECT_EQ(korvel::ShowUserNameNumber(db, "000", logTo), "0");  // operator 000 is number 0
+    EXPECT_EQ(log.last(), "ShowUserNameNumber:UserNo=0 Username=0");
 }
 
 TEST_F(Operators, SavesANameByTheLabelNumber)

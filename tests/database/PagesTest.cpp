@@ -229,6 +229,36 @@ TEST_F(DatabasePages, OperatorsTabListStepperAndSave)
     EXPECT_EQ(page.ButtonSaveUser->Caption(), "Save");
 }
 
+TEST_F(DatabasePages, OperatorZeroIsShownAndRenamedAndDesignationsHoldTwentyTwo)
+{
+    FakeSettings settings;
+    OperatorsPage operators(settings.context(&db));
+    operators.TabSheetOperatorsShow();
+    ASSERT_EQ(operators.ListBoxOperators->Text(), "000");
+    operators.ListBoxOperators->select(0);
+    EXPECT_EQ(operators.LabelUserNumber->Caption(), "000");
+    EXPECT_EQ(operators.EditUserName->Text(), "0");
+    operators.EditUserName->setText("Werkstatt");
+    operators.ButtonSaveUser->click();
+    EXPECT_EQ(scalar("SELECT Username FROM T_USER WHERE Usernumber = '0'"), "Werkstatt");
+    operators.ButtonUserUp->click();
+    operators.ButtonUserDown->click();  // "001" down wraps to "999", so step back by hand
+    operators.LabelUserNumber->setCaption("000");
+    operators.ListBoxOperators->select(0);
+    EXPECT_EQ(operators.EditUserName->Text(), "Werkstatt");
+
+    ProductsPage products(settings.context(&db));
+    const QString longName = "Motoröl 5W-30 Longlife III";  // 26 characters
+    products.EditQualityName->setText(longName);
+    products.EditItemNumber->setText("ART-1234567890-1234567890");
+    EXPECT_EQ(products.EditQualityName->Text(), longName.left(22));
+    EXPECT_EQ(products.EditItemNumber->Text(), "ART-1234567890-1234567");
+    products.ButtonSaveQuality->click();
+    EXPECT_EQ(scalar("SELECT Qualityname || '/' || Itemnumber FROM T_QUALITYNAME WHERE Quality = '"
+                     + products.LabelQuality->Caption() + "'"),
+              longName.left(22) + "/ART-1234567890-1234567");
+}
+
 TEST_F(DatabasePages, ProductsTabLoadsSavesAndRegistersDataServices)
 {
     FakeSettings settings;

@@ -14,6 +14,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -173,4 +176,36 @@ TEST_F(Window, NetworkTabShowsTheOrdersAndThePictureMovesWhileLoggedIn)
     const QString still = picture->text();
     emit form->NetworkAnimationChanged(form->NetworkAnimated = true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return picture->text() != still; }, 2000));
+}
+
+TEST_F(Window, TelegramHintFollowsClicksNotTheCaretAndAReclickedOperatorIsCopied)
+{
+    MainWindow& w = open("DE");
+    const int monitor = static_cast<int>(form->PageControl1->pages().indexOf(form->TabSheetMonitor));
+    w.tabs()->setTabVisible(monitor, true);
+    w.tabs()->setCurrentIndex(monitor);
+    form->CheckBoxHintText->setChecked(true);
+    form->MemoDEBUG->append(QStringLiteral("12:00:00:000 # >1T<12"));
+    form->MemoDEBUG->append(QStringLiteral("12:00:01:000 # >2T<34"));
+    processEvents();
+    auto* memo = w.tabs()->widget(monitor)->findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    memo->moveCursor(QTextCursor::End);  // what every new telegram line does
+    memo->moveCursor(QTextCursor::Start);
+    EXPECT_EQ(form->MemoDEBUG->Hint(), "");
+    QTextCursor second(memo->document()->findBlockByNumber(1));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(second).center());
+    EXPECT_TRUE(form->MemoDEBUG->Hint().contains("Adresse: 2")) << form->MemoDEBUG->Hint().toStdString();
+
+    const int operators = static_cast<int>(form->PageControl1->pages().indexOf(form->TabSheetOperators));
+    w.tabs()->setTabVisible(operators, true);
+    w.tabs()->setCurrentIndex(operators);
+    form->Operators->ListBoxOperators->setItems({"5", "12"});
+    form->Operators->ListBoxOperators->setItemIndex(0);
+    processEvents();
+    auto* list = w.tabs()->widget(operators)->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    form->Operators->LabelUserNumber->setCaption("777");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(form->Operators->LabelUserNumber->Caption(), "005");
 }
