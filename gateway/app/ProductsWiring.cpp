@@ -5,19 +5,14 @@
 
 #include "database/Qualities.h"
 
-#include <QTimer>
-
-#include <deque>
-
 namespace korvel {
 
 namespace {
 constexpr int kLastMarkedQuality = 99;  // RVLDIENST holds 1..99
-constexpr int kAnnounceWaitMs = 30;
 } // namespace
 
-// A saved quality (and its category) is announced once per run: started, announced,
-// and deactivated 30 ms later, one after the other.
+// A saved quality (and its category) is announced once per run, through the form's one
+// registration queue.
 class TFormMain::ServiceRegistration : public IDataServiceRegistration {
 public:
     explicit ServiceRegistration(TFormMain& form) : form_(form) {}
@@ -34,39 +29,12 @@ public:
     void RegisterDataService(const QString& deviceId, const QString& info) override
     {
         form_.WriteLog(QStringLiteral("RegisterDataService:") + deviceId + QStringLiteral(" ") + info);
-        pending_.push_back({deviceId, info});
-        if (!busy_)
-            StartNext();
+        // "QOVTXOM" + three digits: the quality whose mark a failed start clears.
+        form_.QueueDataService(deviceId, info, deviceId.mid(7).toInt());
     }
 
 private:
-    void StartNext()
-    {
-        IOrderService* services = form_.ports_.orderService;
-        if (pending_.empty() || !services) {
-            pending_.clear();
-            busy_ = false;
-            return;
-        }
-        busy_ = true;
-        ServiceLogin login;
-        login.LDId = pending_.front().first;
-        login.LInfo = pending_.front().second;
-        login.LDLoc = form_.DLOCValue;
-        login.LDebug = form_.CheckBoxDebugRVL->Checked();
-        pending_.pop_front();
-        form_.DService = services->DataServiceStart(login);
-        services->DataServiceAnnounce();
-        QTimer::singleShot(kAnnounceWaitMs, &form_, [this] {
-            if (form_.ports_.orderService)
-                form_.ports_.orderService->DataServiceActive(false);
-            StartNext();
-        });
-    }
-
     TFormMain& form_;
-    std::deque<std::pair<QString, QString>> pending_;
-    bool busy_ = false;
 };
 
 class TFormMain::QualityLookup : public IQualityLookup {

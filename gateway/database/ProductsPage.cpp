@@ -214,14 +214,15 @@ void ProductsPage::RegisterServices(const QString& quality, const QString& name)
         return;
     const int number = quality.toInt();
     if (!registration_->Registered(number)) {
-        registration_->RegisterDataService(QStringLiteral("QOVTXOM") + quality, name);
+        // Marked first: a registration that cannot start clears the mark again.
         registration_->SetRegistered(number);
+        registration_->RegisterDataService(QStringLiteral("QOVTXOM") + quality, name);
     }
     const QString category = categoryOf(quality);
     const int categoryNumber = category.toInt();
     if (!registration_->Registered(categoryNumber)) {
-        registration_->RegisterDataService(QStringLiteral("QOVTXOM") + category, categoryText(categoryNumber));
         registration_->SetRegistered(categoryNumber);
+        registration_->RegisterDataService(QStringLiteral("QOVTXOM") + category, categoryText(categoryNumber));
     }
 }
 

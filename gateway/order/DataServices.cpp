@@ -1,6 +1,8 @@
 // Registering the data services at the first logged-in connect: the base service, then one
 // per quality and per quality category, each started, announced and deactivated again.
-// The steps run from a 30 ms timer, so the main thread never waits for the network.
+// The steps run from a 30 ms timer, so the main thread never waits for the network. The
+// products tab queues its registrations here too: there is one data service component, so
+// two queues would switch off each other's services.
 
 #include "order/FrmMain.h"
 
@@ -37,7 +39,6 @@ void TFormMain::DiensteAnmeldenAuftragsabfrage()
 {
     WriteLog(QStringLiteral("Dienste Anmelden Auftragsabfrage..."));
     BOOL_DIENST_ANMELDEN = false;
-    PendingDataServices.clear();
     PendingDataServices.push_back({BaseDataService, BaseDataServiceInfo});
     for (const QString& quality : DataServiceQualities()) {
         bool ok = false;
@@ -46,29 +47,53 @@ void TFormMain::DiensteAnmeldenAuftragsabfrage()
         if (ok && number >= 1 && number <= 99)
             RVLDIENST[number] = true;
         const QString name = ports_.qualities ? ports_.qualities->QualityName(quality) : QString();
-        PendingDataServices.push_back({DataServicePrefix + quality, name.isEmpty() ? quality : name});
+        PendingDataServices.push_back({DataServicePrefix + quality, name.isEmpty() ? quality : name, number});
     }
-    StartNextDataService();
+    PendingDataServices.push_back({{}, {}, 0, true});
+    if (!TimerDataServiceAnnounce.Enabled())
+        StartNextDataService();
+}
+
+void TFormMain::QueueDataService(const QString& did, const QString& info, int quality)
+{
+    PendingDataServices.push_back({did, info, quality});
+    if (!TimerDataServiceAnnounce.Enabled())
+        StartNextDataService();
 }
 
 void TFormMain::StartNextDataService()
 {
-    if (PendingDataServices.empty()) {
+    while (!PendingDataServices.empty() && PendingDataServices.front().finishesStartUp) {
+        PendingDataServices.pop_front();
         FinishDataServiceRegistration();
-        return;
     }
+    if (PendingDataServices.empty())
+        return;
     const PendingDataService next = PendingDataServices.front();
     PendingDataServices.pop_front();
-    if (ports_.orderService) {
-        ServiceLogin login;
-        login.LDId = next.did;
-        login.LDLoc = DLOCValue;
-        login.LInfo = next.info;
-        login.LDebug = CheckBoxDebugRVL->Checked();
-        DService = ports_.orderService->DataServiceStart(login);
-        ports_.orderService->DataServiceAnnounce();
+    if (!ports_.orderService) {
+        NotRegistered(next);
+        StartNextDataService();
+        return;
     }
+    ServiceLogin login;
+    login.LDId = next.did;
+    login.LDLoc = DLOCValue;
+    login.LInfo = next.info;
+    login.LDebug = CheckBoxDebugRVL->Checked();
+    DService = ports_.orderService->DataServiceStart(login);
+    if (!DService)
+        NotRegistered(next);
+    ports_.orderService->DataServiceAnnounce();
     TimerDataServiceAnnounce.setEnabled(true);
+}
+
+// Not marked as registered, so the next save on the products tab tries again.
+void TFormMain::NotRegistered(const PendingDataService& service)
+{
+    WriteLog(QStringLiteral("DataServiceStart:") + service.did + QStringLiteral(" nicht gestartet"));
+    if (service.quality >= 1 && service.quality <= 99)
+        RVLDIENST[service.quality] = false;
 }
 
 void TFormMain::TimerDataServiceAnnounceTimer()

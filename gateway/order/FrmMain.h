@@ -400,6 +400,10 @@ public:
     // service: 0 order service, 1 data service.
     void WmQov(int event, int service);
     void DiensteAnmeldenAuftragsabfrage();
+    // The one queue of data-service registrations (start-up and products tab): started,
+    // announced and deactivated 30 ms later, one at a time. quality (1..99) is the
+    // RVLDIENST mark to clear again when the service cannot be started.
+    void QueueDataService(const QString& did, const QString& info, int quality);
     void TimerDataServiceAnnounceTimer();
     void ReadOrder();
     void ReadData();
@@ -434,6 +438,8 @@ private:
     struct PendingDataService {
         QString did;
         QString info;
+        int quality = 0;
+        bool finishesStartUp = false;  // after the start-up batch: LAN watch and order query
     };
     std::deque<PendingDataService> PendingDataServices;
     void WireIntakeHandlers();
@@ -445,6 +451,7 @@ private:
     void AddListUpdateEnd(QChar operation);
     QStringList DataServiceQualities() const;
     void StartNextDataService();
+    void NotRegistered(const PendingDataService& service);
     void FinishDataServiceRegistration();
     int QueryOrders(const QString& order, int position);
     void SuspendControllerPolling();

@@ -125,15 +125,24 @@ public:
     bool DataServiceStart(const ServiceLogin& login) override
     {
         started << login.LDId + "|" + login.LInfo;
+        calls << "start " + login.LDId;
         return true;
+    }
+    int DataServiceAnnounce() override
+    {
+        calls << "announce";
+        return 0;
     }
     bool DataServiceActive(bool on) override
     {
-        if (!on)
+        if (!on) {
             ++deactivated;
+            calls << "off";
+        }
         return true;
     }
     QStringList started;
+    QStringList calls;
     int deactivated = 0;
 };
 
@@ -158,6 +167,41 @@ TEST_F(FormDatabase, SavingAQualityRegistersItsDataServicesOneAfterTheOther)
     EXPECT_TRUE(form->RVLDIENST[13] && form->RVLDIENST[10]);
     EXPECT_EQ(form->Ports().qualities->QualityName("013"), "Motoröl 5W-40");
     form->SetPorts({});  // the fake goes before the form
+}
+
+// One data service component: a registration from the products tab must wait until the
+// start-up's registrations are through, or one switches off a service the other started.
+TEST_F(FormDatabase, StartUpAndProductsRegistrationsRunOneAtATime)
+{
+    RecordingServices services;
+    createAndShow();
+    FrmMainPorts ports = form->Ports();
+    ports.orderService = &services;
+    form->SetPorts(ports);
+    form->RVLNETWORKCONNECTION = true;
+    form->DiensteAnmeldenAuftragsabfrage();
+    form->Products->LabelQuality->setCaption("020");
+    form->Products->ButtonQualityUpClick();
+    form->Products->EditQualityName->setText("Getriebeöl 75W-90");
+    form->Products->EditItemNumber->setText("G-7590");
+    form->Products->ButtonSaveQuality->click();
+    QTRY_VERIFY_WITH_TIMEOUT(services.started.size() == 9 && services.deactivated == 9, 10000);
+    for (qsizetype i = 0; i < services.calls.size(); i += 3) {
+        EXPECT_TRUE(services.calls[i].startsWith("start ")) << services.calls.join(", ").toStdString();
+        EXPECT_EQ(services.calls.mid(i + 1, 2), (QStringList{"announce", "off"})) << i;
+    }
+    EXPECT_EQ(services.started.mid(7), (QStringList{"QOVTXOM021|Getriebeöl 75W-90", "QOVTXOM020|Getriebeöl allg."}));
+
+    // Without a services form nothing starts: the marks go again, so a later save retries.
+    ports.orderService = nullptr;
+    form->SetPorts(ports);
+    form->Products->ButtonQualityUpClick();
+    form->Products->EditQualityName->setText("Getriebeöl 80W");
+    form->Products->EditItemNumber->setText("G-80");
+    form->Products->ButtonSaveQuality->click();
+    EXPECT_FALSE(form->RVLDIENST[22]);
+    EXPECT_TRUE(logged().contains("DataServiceStart:QOVTXOM022 nicht gestartet"));
+    form->SetPorts({});
 }
 
 TEST_F(FormDatabase, PagesRenderWithData)
