@@ -9,6 +9,7 @@
 #include "shell/UnitSprachwechsel.h"
 #include "shell/UnitSysteminformation.h"
 #include "shell/UnitUserGlobalIniDatei.h"
+#include "shell/UnitWin7check.h"
 #include "shell/Unit_Console.h"
 
 #include <QFile>
@@ -89,6 +90,7 @@ void TFormMain::FormCreate()
             WriteLog(QStringLiteral("FormCreate:") + error);
     for (const QString& failed : InstallLanguageFiles(DirUserSpeechFiles))
         WriteLog(QStringLiteral("FormCreate:Sprachdatei nicht installiert:") + failed);
+    CreateOrderListFiles();
     if (!QFile::exists(SettingsFilePath()))
         WriteDefaultSettings();
 
@@ -120,6 +122,10 @@ void TFormMain::ReadStartSettings()
     ImageNetwork->setVisible(Network_Zahnrad);
     CheckBoxWLANAktivieren->setChecked(IniLesenBool(QStringLiteral("NETWORK"), QStringLiteral("Aktiv")));
     Sprache = NormalizeLanguage(IniLesen(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("DE")));
+    bool ok = false;
+    const int keepDays = IniLesen(QStringLiteral("DEBUG"), QStringLiteral("KeepDays"),
+                                  QString::number(DebugLog::kDefaultKeepDays)).toInt(&ok);
+    DebugLog::instance().setKeepDays(ok && keepDays >= 0 ? keepDays : DebugLog::kDefaultKeepDays);
 }
 
 void TFormMain::ResetDebugControls()
@@ -159,8 +165,8 @@ void TFormMain::FormShow()
         FillComPortList(true);
         ComboBoxPort->setItemIndex(ComboBoxPort->Items().isEmpty() ? -1 : 0);
         ComboBoxBaud->setItemIndex(0);
-        // Our number and date texts assume German regional settings on every system.
-        TimerWin7.setEnabled(true);
+        if (RegionalSettingsCheckRunsOn(LabelVersion->Caption()))
+            TimerWin7.setEnabled(true);
         StartServices();
     }
     LabelWLANOrder->setCaption(QString());
@@ -220,6 +226,17 @@ void TFormMain::ApplyRunTimeTexts(const LanguageTexts& texts)
     ListViewKordal.setColumnHeaders({texts.text(108140), texts.text(108100), texts.text(108110), texts.text(3010),
                                      texts.text(108120), texts.text(108130), texts.text(108000), texts.text(108135)});
     CheckBoxHintText->setVisible(Sprache == QLatin1String("DE"));
+    ShowRegionalSettingsLine();
+}
+
+// Our number and date texts assume German regional settings; other settings get a line
+// on the gateway tab instead of a dialog in the way.
+void TFormMain::ShowRegionalSettingsLine()
+{
+    const QString locale = UserLocale();
+    const bool notice = RegionalSettingsNeedNotice(locale);
+    LabelRegionalSettings->setCaption(notice ? RegionalSettingsLine(locale, Sprache) : QString());
+    LabelRegionalSettings->setVisible(notice);
 }
 
 void TFormMain::SetLanguage(const QString& code)

@@ -120,6 +120,8 @@ public:
     // ---- Saved order lists (OrderListFiles.cpp) ---------------------------------------
     // Both files, "Orderlist.dat" first; false when one could not be written (logged).
     bool SaveOrderLists();
+    // In FormCreate: both files, empty, where they are missing.
+    void CreateOrderListFiles();
     // Both files, replacing the rows; a missing file is created empty.
     void LoadOrderLists();
     QString OrderListPath() const;
@@ -202,6 +204,7 @@ public:
     TLabel* const LabelWLANOrdersCaption = Make<TLabel>("LabelWLANOrdersCaption", 1070);
     TLabel* const LabelWLANOrder = Make<TLabel>("LabelWLANOrder", 0);
     TLabel* const LabelGatewayInfo = Make<TLabel>("LabelGatewayInfo", 1080);
+    TLabel* const LabelRegionalSettings = Make<TLabel>("LabelRegionalSettings", 0);  // shown when not de-DE
     TControl* const ImageNetwork = new TControl(TControl::Kind::Image, QStringLiteral("ImageNetwork"), 0, this);
 
     // ---- Network tab -------------------------------------------------------------------------
@@ -514,6 +517,7 @@ private:
     void ReadStartSettings();
     void ResetDebugControls();
     void ApplyRunTimeTexts(const LanguageTexts& texts);
+    void ShowRegionalSettingsLine();
     void ShowBalloonHint();
     void CloseConfirmed();
     void SelectComPort(const QString& port);

@@ -107,6 +107,16 @@ void TFormMain::SetUnreadableListAside(const QString& path)
         WriteLog(QStringLiteral("LoadOrderLists:cannot keep ") + path + QStringLiteral(" as ") + aside);
 }
 
+// Both files exist from the form's creation on, empty; a file already there (perhaps with
+// results still owed) is never touched here.
+void TFormMain::CreateOrderListFiles()
+{
+    if (!QFileInfo::exists(OrderListPath()))
+        SaveOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
+    if (!QFileInfo::exists(ExOrderListPath()))
+        SaveOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
+}
+
 void TFormMain::LoadOrderLists()
 {
     LoadOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);

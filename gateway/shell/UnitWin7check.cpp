@@ -26,4 +26,23 @@ QString RegionalSettingsNotice(const QString& userLocale, const QString& languag
                           "Locale: %1\nLocaleName: %2").arg(locale, localeName);
 }
 
+QString RegionalSettingsLine(const QString& userLocale, const QString& language)
+{
+    const QString localeName = userLocale.split(QLatin1Char('~')).value(1);
+    if (language == QLatin1String("EN"))
+        return QStringLiteral("Regional settings %1 are not German (Germany): quantities and dates may look different.")
+            .arg(localeName);
+    return QStringLiteral("Regionaleinstellungen %1 sind nicht Deutsch (Deutschland): Mengen und Datumsangaben "
+                          "können abweichen.")
+        .arg(localeName);
+}
+
+bool RegionalSettingsCheckRunsOn(const QString& osName)
+{
+    for (const char* version : {"Windows 7", "Windows 8", "Windows 10"})
+        if (osName.contains(QLatin1String(version)))
+            return true;
+    return false;
+}
+
 } // namespace korvel

@@ -48,6 +48,9 @@ QWidget* BuildGatewayTab(TFormMain& form)
     QLabel* info = BindLabel(form.LabelGatewayInfo, page);
     info->setWordWrap(true);
     layout->addWidget(info);
+    QLabel* regional = BindLabel(form.LabelRegionalSettings, page);
+    regional->setWordWrap(true);
+    layout->addWidget(regional);
 
     auto* facts = new QFormLayout;
     auto* network = new QLabel(page);

@@ -3,7 +3,9 @@
 
 #include "platform/Clock.h"
 #include "shell/ApplicationEvents.h"
+#include "shell/UnitSysteminformation.h"
 #include "shell/UnitUserGlobalIniDatei.h"
+#include "shell/UnitWin7check.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +27,33 @@ TEST_F(FormStart, FirstStartWritesExactlyTheFourDefaultKeysInOrder)
     EXPECT_EQ(readFile(SettingsFilePath()), expected);  // reading at start writes nothing
     create();
     EXPECT_EQ(readFile(SettingsFilePath()), expected);  // a later start leaves the file alone
+}
+
+TEST_F(FormStart, OrderListFilesExistFromCreationAndExistingOnesAreLeftAlone)
+{
+    create();
+    for (const QString& path : {form->OrderListPath(), form->ExOrderListPath()})
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    writeFile(form->OrderListPath(), "owed results, whatever their form");
+    QFile::remove(form->ExOrderListPath());
+    create();
+    EXPECT_EQ(readFile(form->OrderListPath()), "owed results, whatever their form");
+    EXPECT_TRUE(QFile::exists(form->ExOrderListPath()));
+}
+
+// No modal box in the way on Linux: the regional-settings hint is a line on the gateway tab.
+TEST_F(FormStart, RegionalSettingsAreALineNotADialogAndDebugFilesKeepTheirDays)
+{
+    writeFile(SettingsFilePath(), "[DEBUG]\nKeepDays=5\n");
+    createAndShow();
+    EXPECT_FALSE(form->TimerWin7.Enabled());
+    EXPECT_EQ(DebugLog::instance().keepDays(), 5);
+    const bool notice = RegionalSettingsNeedNotice(UserLocale());
+    EXPECT_EQ(form->LabelRegionalSettings->Visible(), notice);
+    EXPECT_EQ(form->LabelRegionalSettings->Caption().contains(UserLocale().section('~', 1)), notice);
+    writeFile(SettingsFilePath(), "[DEBUG]\nKeepDays=viele\n");
+    create();
+    EXPECT_EQ(DebugLog::instance().keepDays(), DebugLog::kDefaultKeepDays);
 }
 
 TEST_F(FormStart, LanguageOtherThanGermanOrEnglishStartsInGerman)

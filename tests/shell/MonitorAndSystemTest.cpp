@@ -83,6 +83,21 @@ TEST(RegionalSettings, OnlyGermanSettingsNeedNoNotice)
     EXPECT_TRUE(RegionalSettingsNotice("en_US~en-US", "EN").contains("en-US"));
 }
 
+TEST(RegionalSettings, DialogOnlyOnTheNamedWindowsVersionsLineOtherwise)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Windows 7 Professional Service Pack 1", true}, {"Windows 8 Professional", true},
+        {"Windows 10 Professional", true},              {"Windows XP Professional", false},
+        {"Debian GNU/Linux 12 (bookworm)", false},      {"", false},
+    };
+    for (const auto& [os, dialog] : cases)
+        EXPECT_EQ(RegionalSettingsCheckRunsOn(os), dialog) << os;
+    const QString line = RegionalSettingsLine("en_US~en-US", "DE");
+    EXPECT_TRUE(line.contains("en-US"));
+    EXPECT_FALSE(line.contains('\n'));
+    EXPECT_TRUE(RegionalSettingsLine("de_AT~de-AT", "EN").startsWith("Regional settings de-AT"));
+}
+
 TEST(SystemInformation, OsNameIsNeverEmpty)
 {
     EXPECT_FALSE(OSName().isEmpty());
