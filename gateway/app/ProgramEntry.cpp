@@ -109,6 +109,8 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     TQovSimpleService3::SetExceptionHandler([](const QString& type, const QString& message) {
         ReportException(nullptr, type, message);
     });
+    networkClock_ = std::make_unique<NetworkClock>(NetworkClock::SetAllowedBySettings());
+    networkClock_->Install();
     servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, NetworkConfig::FromSettings());
     ports.orderService = servicesPort_.get();
     qualities_ = std::make_unique<DatabaseQualityLookup>([form = form_.get()]() -> SqliteDatabase* {

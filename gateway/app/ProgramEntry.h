@@ -4,6 +4,7 @@
 // headless run.
 
 #include "order/FrmMain.h"
+#include "app/NetworkClock.h"
 #include "app/QualityLookup.h"
 #include "app/ServicesFormPort.h"
 #include "app/ShellPorts.h"
@@ -52,6 +53,7 @@ private:
 
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
+    std::unique_ptr<NetworkClock> networkClock_;  // the library's clock hook outlives its services
     std::unique_ptr<TFormVelmar> velmar_;  // outlives the main form, which stops its services
     std::unique_ptr<ServicesFormPort> servicesPort_;
     std::unique_ptr<DatabaseQualityLookup> qualities_;
