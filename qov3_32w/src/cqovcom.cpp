@@ -214,6 +214,7 @@ void CQovCom::onSocket(int sock, int event, int error)
     if (error)
         trace("DoSocketNotification Error: %s", qov::winsockErrorString(qov::wsaFromErrno(error)));
     bool isLink = sock == tcp_ && tcp_ >= 0;
+    uint32_t closedLink = 0;
     switch (event) {
     case QOV_FD_READ:
         trace("FD_READ %d on socket %d", netState_, sock);
@@ -254,13 +255,15 @@ void CQovCom::onSocket(int sock, int event, int error)
         break;
     case QOV_FD_CLOSE:
         trace("-------- FD_CLOSE --------");
+        closedLink = linkSerial_;
         if (netState_ == TCP_CONNECTED && isLink) {
             trace("check for unread data");
             lock_ = true;
             receiver_.handle();
             lock_ = false;
         }
-        if (sock == tcp_)
+        // The receiver may have called the client, and a new link may have the old number.
+        if (sock == tcp_ && closedLink == linkSerial_)
             connectionLost();
         break;
     default:

@@ -149,6 +149,7 @@ private:
     NetState netState_ = BROADCAST;
     std::vector<int> udp_;
     int tcp_ = -1;
+    uint32_t linkSerial_ = 0;       // counts links made: a socket number alone may be reused
     sockaddr_in broadcastTarget_{};
     sockaddr_in managerTarget_{};
     std::string addressText_;
@@ -174,7 +175,6 @@ private:
     CQovSend received_;              // the record slot for the service
     size_t recordSize_ = 0;
     char16_t lastMessage_[qov::wire::message::Chars] = {};   // kept raw: no object to count
-    bool haveMessage_ = false;
     bool messageFetched_ = true;
     CQovHeader lastWritten_;         // header of the last record written, for our own READY
     qov::LiveCounter<qov::ObjClass::Com> live_;

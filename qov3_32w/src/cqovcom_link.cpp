@@ -282,6 +282,7 @@ void CQovCom::connectToManager()
 {
     closeTcpSocket();
     tcp_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ++linkSerial_;
     if (tcp_ < 0) {
         traceSocketError("STREAM socket() failed:", errno, false);
         lastError_ = -2;
@@ -366,7 +367,12 @@ void CQovCom::connectionLost()
     killTimer(TIMER_WATCHDOG);
     bBlocked_ = false;
     serviceGetState();
+    const uint32_t lostLink = linkSerial_;
     notify(QOV_CONNECTION_LOST);
+    if (linkSerial_ != lostLink) {
+        trace("new link made during the notification, no reconnect of our own");
+        return;
+    }
     if (!reconnectAllowed_) {
         trace("Error: last Message was FATAL, no reconnect");
     } else if (!addressText_.empty()) {

@@ -65,7 +65,6 @@ void CQovCom::messageArrived(const CQovMessage& message)
 void CQovCom::handleMessage(const CQovMessage& message)
 {
     std::memcpy(lastMessage_, message.record(), sizeof lastMessage_);
-    haveMessage_ = true;
     messageFetched_ = false;
     notify(QOV_MESSAGE_WAITING);
     if (messageFetched_)
@@ -79,10 +78,9 @@ void CQovCom::handleMessage(const CQovMessage& message)
     qov::showMessageBox(text.c_str(), u"Netman");
 }
 
+// The last message, an empty one while none has arrived.
 CQovMessage* CQovCom::fetchMessage()
 {
-    if (!haveMessage_)
-        return nullptr;
     messageFetched_ = true;
     auto* copy = new CQovMessage();
     copy->assign(lastMessage_);

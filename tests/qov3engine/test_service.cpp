@@ -321,6 +321,39 @@ TEST_F(ServiceOverLoopback, LinkDroppedAndRestoredLogsInAgain)
     EXPECT_EQ(got[0].order, "4712");
 }
 
+// A client that links anew inside its loss notification and runs the message loop there
+// sees the new link connect, likely on the socket number the old one had: the close that
+// caused the loss must not tear that new link down afterwards.
+TEST_F(ServiceOverLoopback, NewLinkMadeDuringTheLossNotificationSurvivesTheClose)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    bool pumpedInside = false;
+    events.onCallback = [&](int reason) {
+        if (reason != QOV_CONNECTION_LOST || pumpedInside)
+            return;
+        pumpedInside = true;
+        s->SetAddress(u16(options.address).c_str());
+        pumpUntil([&] { return events.count(QOV_CONNECT) == 2; });
+    };
+    peer->command("drop");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) >= 2; }));
+    pumpFor(300);
+    EXPECT_EQ(events.count(QOV_CONNECTION_LOST), 1);
+    EXPECT_EQ(peer->countOf("connected from"), 2u);
+    EXPECT_EQ(s->GetState(), LOGGED_IN);
+}
+
+TEST_F(ServiceOverLoopback, GetMessageBeforeAnyMessageReturnsTheEmptyLastMessage)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    IQovMessage* m = s->GetMessage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(u8(m->GetText()), "");
+    m->Delete();
+}
+
 TEST_F(ServiceOverLoopback, LoginWaitsInTheRingUntilTheManagerIsThere)
 {
     IQovServ* s = createService();
