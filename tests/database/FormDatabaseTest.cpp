@@ -146,20 +146,35 @@ public:
     int deactivated = 0;
 };
 
+namespace {
+
+void useOrderService(TFormMain& form, IOrderService* services)
+{
+    FrmMainPorts ports = form.Ports();
+    ports.orderService = services;
+    form.SetPorts(ports);
+}
+
+// Saves name and article number of the quality after the one shown on the products tab.
+void saveNextQuality(TFormMain& form, const char* name, const char* item)
+{
+    form.Products->ButtonQualityUpClick();
+    form.Products->EditQualityName->setText(name);
+    form.Products->EditItemNumber->setText(item);
+    form.Products->ButtonSaveQuality->click();
+}
+
+} // namespace
+
 TEST_F(FormDatabase, SavingAQualityRegistersItsDataServicesOneAfterTheOther)
 {
     RecordingServices services;
     createAndShow();
-    FrmMainPorts ports = form->Ports();
-    ports.orderService = &services;
-    form->SetPorts(ports);
+    useOrderService(*form, &services);
     EXPECT_EQ(form->Ports().qualities->QualityList().size(), 5);  // the form answers from its database
     form->RVLNETWORKCONNECTION = true;
     form->Products->LabelQuality->setCaption("012");
-    form->Products->ButtonQualityUpClick();
-    form->Products->EditQualityName->setText("Motoröl 5W-40");
-    form->Products->EditItemNumber->setText("M-540");
-    form->Products->ButtonSaveQuality->click();
+    saveNextQuality(*form, "Motoröl 5W-40", "M-540");
     EXPECT_EQ(services.started, QStringList{"QOVTXOM013|Motoröl 5W-40"});
     QTRY_COMPARE_WITH_TIMEOUT(services.deactivated, 2, 5000);
     EXPECT_EQ(services.started,
@@ -175,16 +190,11 @@ TEST_F(FormDatabase, StartUpAndProductsRegistrationsRunOneAtATime)
 {
     RecordingServices services;
     createAndShow();
-    FrmMainPorts ports = form->Ports();
-    ports.orderService = &services;
-    form->SetPorts(ports);
+    useOrderService(*form, &services);
     form->RVLNETWORKCONNECTION = true;
     form->DiensteAnmeldenAuftragsabfrage();
     form->Products->LabelQuality->setCaption("020");
-    form->Products->ButtonQualityUpClick();
-    form->Products->EditQualityName->setText("Getriebeöl 75W-90");
-    form->Products->EditItemNumber->setText("G-7590");
-    form->Products->ButtonSaveQuality->click();
+    saveNextQuality(*form, "Getriebeöl 75W-90", "G-7590");
     QTRY_VERIFY_WITH_TIMEOUT(services.started.size() == 9 && services.deactivated == 9, 10000);
     for (qsizetype i = 0; i < services.calls.size(); i += 3) {
         EXPECT_TRUE(services.calls[i].startsWith("start ")) << services.calls.join(", ").toStdString();
@@ -193,12 +203,8 @@ TEST_F(FormDatabase, StartUpAndProductsRegistrationsRunOneAtATime)
     EXPECT_EQ(services.started.mid(7), (QStringList{"QOVTXOM021|Getriebeöl 75W-90", "QOVTXOM020|Getriebeöl allg."}));
 
     // Without a services form nothing starts: the marks go again, so a later save retries.
-    ports.orderService = nullptr;
-    form->SetPorts(ports);
-    form->Products->ButtonQualityUpClick();
-    form->Products->EditQualityName->setText("Getriebeöl 80W");
-    form->Products->EditItemNumber->setText("G-80");
-    form->Products->ButtonSaveQuality->click();
+    useOrderService(*form, nullptr);
+    saveNextQuality(*form, "Getriebeöl 80W", "G-80");
     EXPECT_FALSE(form->RVLDIENST[22]);
     EXPECT_TRUE(logged().contains("DataServiceStart:QOVTXOM022 nicht gestartet"));
     form->SetPorts({});
