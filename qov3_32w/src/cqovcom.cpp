@@ -219,10 +219,10 @@ void CQovCom::onSocket(int sock, int event, int error)
         trace("FD_READ %d on socket %d", netState_, sock);
         if (netState_ == BROADCAST && !error && !isLink) {
             readAnswer(sock);
-        } else if (netState_ == TCP_CONNECTED && !bKill_ && isLink) {
-            lock_ = true;
-            receiver_.handle();
-            lock_ = false;
+        } else if (netState_ == TCP_CONNECTED && bKill_ && isLink) {
+            discardInput();
+        } else if (netState_ == TCP_CONNECTED && isLink) {
+            receiveIntoSlot();
         } else {
             trace("-------- FD_READ (in WAIT_FOR_CONNECT ?\?) --------");
         }
@@ -254,11 +254,9 @@ void CQovCom::onSocket(int sock, int event, int error)
         break;
     case QOV_FD_CLOSE:
         trace("-------- FD_CLOSE --------");
-        if (netState_ == TCP_CONNECTED && isLink) {
+        if (netState_ == TCP_CONNECTED && isLink && !bKill_) {
             trace("check for unread data");
-            lock_ = true;
-            receiver_.handle();
-            lock_ = false;
+            receiveIntoSlot();
         }
         if (sock == tcp_)
             connectionLost();
@@ -269,6 +267,42 @@ void CQovCom::onSocket(int sock, int event, int error)
     }
     if (ring_.empty() && bKill_)
         maybeDeleteSelf();
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+// One read event for the receiver. While a record waits in the slot nothing is read: the
+// message layer pauses the socket until the client has taken the record (resumeReading),
+// so a record sent without waiting for READY can never replace the one that waits.
+void CQovCom::receiveIntoSlot()
+{
+    if (recordSize_ > 0) {
+        trace("record waiting, reading paused");
+        return;
+    }
+    lock_ = true;
+    receiver_.handle();
+    lock_ = false;
+}
+
+void CQovCom::resumeReading()
+{
+    if (netState_ == TCP_CONNECTED && tcp_ >= 0)
+        rearmWrite();   // a new selection re-arms the paused read as well
+}
+
+// Without its service an engine has nobody to deliver to; it still takes what arrives off the
+// link, so that the peer's close is seen and the engine can end.
+void CQovCom::discardInput()
+{
+    uint8_t scratch[CQovReceiver::kBufferBytes];
+    long n = receive(scratch, sizeof scratch);
+    if (n > 0) {
+        trace("no service: %ld bytes discarded", n);
+    } else if (n == 0) {
+        trace("recv() disconnect: %s", qov::winsockErrorString(0));
+        connectionLost();
+    }
 }
 
 // ---- notification ---------------------------------------------------------------------

@@ -13,7 +13,13 @@
 // Lifetime: the service detaches itself on Delete. An engine with nothing queued and no handler
 // running is deleted at once; otherwise it is marked bKill and deletes itself after its last
 // record (200 ms later), on a write event that finds the queue empty, or at the broadcast limit.
-// An engine is never deleted while one of its own handlers is on the stack.
+// An engine is never deleted while one of its own handlers is on the stack. Without its service
+// it reads only to discard, so the peer's close is seen; a send that fails for good (reset,
+// broken pipe) shuts the link down, which ends it through the close event.
+//
+// Flow control: one received record fits the slot. While it waits the link is not read
+// (receiveIntoSlot) and no READY of the engine's own goes out; taking the record resumes
+// reading (resumeReading).
 #pragma once
 
 #include <netinet/in.h>
@@ -114,6 +120,11 @@ private:
     void readAnswer(int sock);
     void outdatedManager();
 
+    // Reading the link.
+    void receiveIntoSlot();
+    void resumeReading();
+    void discardInput();
+
     // TCP link.
     void enterWaitForConnect();
     void connectToManager();
@@ -126,6 +137,7 @@ private:
     // Send ring.
     void flush();
     void blocked();
+    void endBrokenLink();
     bool recordWritten(int count);
     void rearmWrite();
 

@@ -23,6 +23,11 @@ void CQovCom::queueRecord(const uint8_t* bytes, size_t size) { Send(bytes, size)
 
 void CQovCom::sendReady()
 {
+    if (recordSize_ > 0) {
+        // READY promises room for the next record; the slot has none until the client reads.
+        trace("READY withheld: a record waits");
+        return;
+    }
     // Header of the last record written, id 'R'; Rep '1'; Since "no time".
     char16_t rec[qov::wire::ready::Chars];
     std::memcpy(rec, lastWritten_.record(), sizeof(char16_t) * qov::wire::hdr::Chars);
@@ -51,6 +56,7 @@ CQovSend* CQovCom::takeRecord()
         return nullptr;
     auto* copy = new CQovSend(received_);
     recordSize_ = 0;
+    resumeReading();
     return copy;
 }
 

@@ -85,6 +85,8 @@ void CQovCom::flush()
                 if (err == EINPROGRESS || err == EINTR) {
                     QovPostMessage(hWnd_, MSG_SEND_NOTIFY, 0, 0);
                     lastError_ = 0;
+                } else {
+                    endBrokenLink();
                 }
             }
             return;
@@ -109,6 +111,17 @@ void CQovCom::flush()
         trace("Killing obj in 200ms");
         setTimer(TIMER_KILL, kKillDelayMs);
     }
+}
+
+// A reset or broken pipe: the link cannot carry anything any more. Shutting it down makes the
+// message layer report the close, so the loss is handled from the loop and not from inside
+// the client's Send.
+void CQovCom::endBrokenLink()
+{
+    trace("Error: link broken, closing");
+    bBlocked_ = true;
+    killTimer(TIMER_WATCHDOG);
+    shutdown(tcp_, SHUT_RDWR);
 }
 
 void CQovCom::blocked()
