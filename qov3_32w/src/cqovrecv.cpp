@@ -350,8 +350,12 @@ void CQovReceiver::onBlobHeader()
 {
     if (recvData(*block_, kBlobHeadBytes - block_->count) != 0)
         return;
-    blockLen_ = wireNumber(block_->bytes, w::blob::BlockLen);
-    if (blockLen_ > w::blob::MaxBlock) {
+    // A head that fails the block rule (a blank, '*' or garbled length, a length above the
+    // maximum, a wrong id or flag) ends the transfer as failed: its length cannot be trusted.
+    char16_t head[w::blob::Chars];
+    w::fromWire(block_->bytes, w::blob::Chars, head);
+    blockLen_ = w::getNumber(head + w::blob::BlockLen);
+    if (head[w::hdr::Id] != w::kBlobId || w::checkBlobHead(head) != 0) {
         trace("Error: got invalid Blob");
         host_.setLastError(-20);
         transferFailed_ = true;

@@ -7,6 +7,7 @@
 //      +--other--> throw away one read, stay in HEADER (-20)
 //   dispatch of a file record --> BLOBHEADER --len>0--> BLOBDATA --'N'--> BLOBHEADER
 //                                      \--len 0-----------> finish   \--'E'--> finish
+//                                      \--bad head, bad block, cap passed--> finish (failed)
 //
 // Every complete record and every error returns to HEADER ("reset": buffer blanked, count 0,
 // net timer stopped). Invariants: the record buffer never holds more than 4096 bytes (a

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace qovtest;
@@ -228,6 +229,37 @@ TEST_F(Receiver, BlockLongerThanAllowedEndsTheTransferWithoutDelivery)
     EXPECT_EQ(link.lastError, -20);
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the partial file is removed";
 }
+
+struct BadHead {
+    const char* name;
+    size_t charPos;
+    const char* text;
+};
+
+class BadBlockHead : public Receiver, public ::testing::WithParamInterface<BadHead> {};
+
+TEST_P(BadBlockHead, FailsTheTransferInsteadOfDeliveringATruncatedFile)
+{
+    link.append(fileRecord());
+    link.append(block(false, 4006, 'a'));
+    Bytes bad = block(true, 0, 'z');
+    netman::putText(bad, GetParam().charPos, std::strlen(GetParam().text), GetParam().text);
+    link.append(bad);
+    drain(receiver, link);
+    EXPECT_TRUE(link.storedRecords.empty());
+    EXPECT_EQ(link.lastError, -20);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the partial file is removed";
+    link.append(order("4711", 1));
+    drain(receiver, link);
+    ASSERT_EQ(link.storedRecords.size(), 1u) << "the next record still arrives";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receiver, BadBlockHead,
+    ::testing::Values(BadHead{"BlankLength", 41, "    "}, BadHead{"AnyLength", 41, "****"},
+                      BadHead{"GarbledLength", 41, "12x4"}, BadHead{"NegativeLength", 41, "-001"},
+                      BadHead{"UnknownFlag", 40, "X"}, BadHead{"NotABlob", 0, "S"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receiver, UnwritableFolderStillConsumesTheBlocks)
 {
