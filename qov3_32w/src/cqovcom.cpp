@@ -72,6 +72,7 @@ CQovCom::~CQovCom()
     trace("WSACleanup() successful");
     for (size_t n = ring_.clear(); n > 0; --n)
         trace("Error: SENDBUF NOT EMPTY!!");
+    dropUntakenFile();
     --engineCount;
     trace("--- com obj deleted ---");
     if (engineCount == 0)

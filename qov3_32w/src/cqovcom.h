@@ -154,6 +154,7 @@ private:
     void setClock(std::time_t t) override;
     void traceLine(const char* text) override;
     void handleMessage(const CQovMessage& message);
+    void dropUntakenFile();
 
     int instance_;
     QOVHWND hWnd_ = nullptr;

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "cqovcom.h"
@@ -58,6 +59,23 @@ CQovSend* CQovCom::takeRecord()
     recordSize_ = 0;
     resumeReading();
     return copy;
+}
+
+// A received file whose record nobody took is removed with its engine: nobody else knows it.
+void CQovCom::dropUntakenFile()
+{
+    if (recordSize_ == 0 || received_.GetDataType() != u'F')
+        return;
+    IQovData* data = received_.CreateData();
+    QOVCHAR path[qov::wire::kDataChars + 1] = {};
+    if (data && data->GetObjType() == FILE_OBJ && static_cast<IQovFile*>(data)->GetFileName(path) == 0 && path[0]) {
+        const std::string file = qov::toUtf8(path);
+        trace("received file not taken, removed: %s", file.c_str());
+        std::remove(file.c_str());
+    }
+    if (data)
+        data->Delete();
+    recordSize_ = 0;
 }
 
 void CQovCom::messageArrived(const CQovMessage& message)

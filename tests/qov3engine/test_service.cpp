@@ -239,6 +239,22 @@ TEST_F(ServiceOverLoopback, NoReadyGoesOutWhileARecordWaits)
     EXPECT_EQ(peer->countOf("<- READY"), 0u) << "a READY now would invite a record the slot cannot take";
 }
 
+TEST_F(ServiceOverLoopback, FileNobodyTookGoesWithItsService)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    std::string path = (dir / "result.xml").string();
+    std::ofstream(path, std::ios::binary) << std::string(100, 'r');
+    peer->command("file " + path);
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    ASSERT_FALSE(std::filesystem::is_empty(dir / "tmp"));
+    forget(s);
+    s->SetNotification(nullptr, 0);
+    s->SetCallBack(nullptr, nullptr);
+    s->Delete();
+    EXPECT_TRUE(pumpUntil([&] { return std::filesystem::is_empty(dir / "tmp"); }));
+}
+
 TEST_F(ServiceOverLoopback, TimeSyncSetsTheClockThroughTheHookAndIsDelivered)
 {
     startPeer();
