@@ -57,7 +57,10 @@ CQovCom::CQovCom(QOVHINSTANCE hInstance, CQovServ* service, bool debug)
         return;
     }
     trace("WSAStartup() successful");
-    enterBroadcast();
+    netState_ = BROADCAST;
+    setTimer(TIMER_NET, kBroadcastFirstMs);
+    trace("NetState BROADCAST, timeout 0,5s");
+    QovPostMessage(hWnd_, MSG_OPEN_DISCOVERY, 0, 0);
 }
 
 CQovCom::~CQovCom()
@@ -67,6 +70,7 @@ CQovCom::~CQovCom()
     killTimer(TIMER_NET);
     killTimer(TIMER_KILL);
     killTimer(TIMER_WATCHDOG);
+    killTimer(TIMER_BACKOFF);
     closeTcpSocket();
     trace("CQovCom destructor - socket closed");
     trace("WSACleanup() successful");
@@ -150,6 +154,11 @@ intptr_t CQovCom::windowProc(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intpt
             self->flush();
         break;
     }
+    case MSG_OPEN_DISCOVERY:
+        if (self->netState_ == BROADCAST && self->udp_.empty() && self->addressText_.empty() &&
+            self->reconnectAllowed_)
+            self->openDiscoverySockets();
+        break;
     case MSG_SOCKET_NOTIFY:
         self->onSocket(static_cast<int>(wParam), QOV_SELECT_EVENT(lParam), QOV_SELECT_ERROR(lParam));
         break;
@@ -195,6 +204,9 @@ void CQovCom::onTimer(uint32_t id)
     case TIMER_KILL:
         bKill_ = false;
         maybeDeleteSelf();
+        break;
+    case TIMER_BACKOFF:
+        backoffOver();
         break;
     default:
         break;

@@ -8,7 +8,16 @@
 //   WAIT_FOR_CONNECT --connect failed (QOV_ERROR)--> BROADCAST
 //   TCP_CONNECTED --loss--> WAIT_FOR_CONNECT (address text) | BROADCAST | stays (fatal message)
 //   any but BROADCAST --SetAddress(empty)--> BROADCAST
-// Entry functions: enterBroadcast(), enterWaitForConnect(), enterTcpConnected(), connectionLost().
+//   (held after a fatal message) --back-off over--> WAIT_FOR_CONNECT (address text) | BROADCAST
+// Entry functions: enterBroadcast(), enterWaitForConnect(), enterTcpConnected(), connectionLost(),
+// backoffOver().
+//
+// Trust on the LAN: with a fixed manager address BROADCAST opens no UDP socket and only
+// connects again on each cycle. Without one, the discovery sockets are opened from the loop
+// (MSG_OPEN_DISCOVERY), so a client that sets an address right after creating its service
+// never asks the LAN; an answer is taken only on a socket that sent a request and only from
+// the port the request went to. A fatal message or an outdated manager holds reconnecting for
+// kFatalBackoffMs (holdReconnect), then the engine starts over.
 //
 // Lifetime: the service detaches itself on Delete. An engine with nothing queued and no handler
 // running is deleted at once; otherwise it is marked bKill and deletes itself after its last
@@ -51,6 +60,9 @@ public:
     static constexpr uint32_t TIMER_NET = 1;
     static constexpr uint32_t TIMER_KILL = 3;
     static constexpr uint32_t TIMER_WATCHDOG = 99;
+    static constexpr uint32_t TIMER_BACKOFF = 4;         // end of the hold after a fatal message
+    static constexpr uint32_t MSG_OPEN_DISCOVERY = 2024; // posted at creation, see the constructor
+    static constexpr unsigned kFatalBackoffMs = 5 * 60 * 1000;
     static constexpr size_t kMaxLocalAddresses = 10;
     static constexpr int kRecordsPerFlush = 5;
     static constexpr unsigned kBroadcastFirstMs = 500;
@@ -84,6 +96,8 @@ public:
     NetState netState() const { return netState_; }
 
     static long liveEngines();
+    // Length of the hold after a fatal message (kFatalBackoffMs); tests shorten it.
+    static void setReconnectBackoffMs(unsigned ms) { reconnectBackoffMs_ = ms; }
 
 private:
     ~CQovCom() override;
@@ -113,7 +127,11 @@ private:
 
     // Discovery.
     void enterBroadcast();
+    void openDiscoverySockets();
     void closeUdpSockets();
+    bool trustedAnswer(int sock, const sockaddr_in& from);
+    void holdReconnect();
+    void backoffOver();
     bool openUdpSocket(const in_addr& local);
     void sendSingleBroadcast(int sock);
     void broadcastCycle();
@@ -161,6 +179,7 @@ private:
     CQovServ* service_;
     NetState netState_ = BROADCAST;
     std::vector<int> udp_;
+    std::vector<int> asked_;         // UDP sockets that sent a request since they were opened
     int tcp_ = -1;
     sockaddr_in broadcastTarget_{};
     sockaddr_in managerTarget_{};
@@ -191,4 +210,5 @@ private:
     bool messageFetched_ = true;
     CQovHeader lastWritten_;         // header of the last record written, for our own READY
     qov::LiveCounter<qov::ObjClass::Com> live_;
+    static inline unsigned reconnectBackoffMs_ = kFatalBackoffMs;
 };

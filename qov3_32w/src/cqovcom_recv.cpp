@@ -81,7 +81,7 @@ void CQovCom::dropUntakenFile()
 void CQovCom::messageArrived(const CQovMessage& message)
 {
     if (message.isFatal())
-        reconnectAllowed_ = false;
+        holdReconnect();
     lastError_ = 0;
     handleMessage(message);
 }
