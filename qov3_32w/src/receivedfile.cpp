@@ -44,7 +44,9 @@ std::string receivedFileFolder(int& err)
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0 && ownedByUsAlone(st, S_IWGRP | S_IWOTH))
         return dir;
-    const std::string own = dir + "/qov-" + std::to_string(geteuid());
+    char name[32];   // not std::to_string: its digit table would be exported from the library
+    std::snprintf(name, sizeof name, "/qov-%u", static_cast<unsigned>(geteuid()));
+    const std::string own = dir + name;
     if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
         err = errno;
         return {};
