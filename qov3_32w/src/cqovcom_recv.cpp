@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "cqovcom.h"
 #include "errors.h"
@@ -115,6 +116,13 @@ CQovMessage* CQovCom::fetchMessage()
 
 void CQovCom::setClock(std::time_t t)
 {
+    // Whoever installs the clock hook decides; the trace keeps what was offered either way.
+    const long long offset = static_cast<long long>(t) - static_cast<long long>(std::time(nullptr));
+    std::tm local{};
+    char offered[32] = "?";
+    if (localtime_r(&t, &local))
+        std::strftime(offered, sizeof offered, "%Y-%m-%d %H:%M:%S", &local);
+    trace("Time sync: offered %s, offset %+lld s", offered, offset);
     int err = qov::setSystemClock(t);
     if (err != 0)
         trace("SetLocalTime failed: %s", std::strerror(err));

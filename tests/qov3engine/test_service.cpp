@@ -269,6 +269,24 @@ TEST_F(ServiceOverLoopback, TimeSyncSetsTheClockThroughTheHookAndIsDelivered)
     r->Delete();
 }
 
+TEST_F(ServiceOverLoopback, TimeSyncIsTracedWithTheOfferedTimeAndItsOffset)
+{
+    startPeer();
+    IQovServ* s = createService(u"QOVTXOM013", true, u'1', true);
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(peerSaw("LINK QOVTXOM013"));
+    peer->command("timesync");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    std::string traced;
+    char line[512];
+    for (int i = 0; i < QovDebugLineCount(); ++i)
+        if (QovDebugGetLine(i, line, sizeof line) == 0 && std::strstr(line, "Time sync: offered "))
+            traced = line;
+    // The peer's clock is ours; its stamp may be from the second before.
+    EXPECT_TRUE(traced.find("offset +0 s") != std::string::npos || traced.find("offset -1 s") != std::string::npos)
+        << traced;
+}
+
 TEST_F(ServiceOverLoopback, FatalMessageStopsEveryReconnect)
 {
     startPeer();
