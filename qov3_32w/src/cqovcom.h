@@ -90,6 +90,10 @@ public:
     // Marks the last message as fetched (no message box) and returns a copy, or null.
     CQovMessage* fetchMessage();
     void retryStart();   // after an error during construction
+    // Tests and the engine fuzz target: a connected stream socket (a socket pair) becomes the
+    // link, as if the connect to the manager had just completed.
+    void adoptLink(int fd);
+    QOVHWND window() const { return hWnd_; }
     void detach();       // the service is being deleted
     int instance() const { return instance_; }
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -472,6 +472,21 @@ void CQovCom::backoffOver()
     }
 }
 
+void CQovCom::adoptLink(int fd)
+{
+    Busy busy(*this);
+    closeUdpSockets();
+    closeTcpSocket();
+    netState_ = WAIT_FOR_CONNECT;
+    tcp_ = fd;
+    if (QovAsyncSelect(tcp_, hWnd_, MSG_SOCKET_NOTIFY, kAllEvents) != 0) {
+        closeTcpSocket();
+        enterBroadcast();
+        return;
+    }
+    enterTcpConnected();
+}
+
 void CQovCom::retryStart()
 {
     if (lastError_ == 0 || !hWnd_)
