@@ -85,9 +85,11 @@ CQovCom::~CQovCom()
         QovDestroyWindow(hWnd_);
 }
 
+bool CQovCom::tracing() { return qov::traceFileEnabled() || CQovDebug::isOpen(); }
+
 void CQovCom::trace(const char* format, ...)
 {
-    if (!qov::traceFileEnabled() && !CQovDebug::isOpen())
+    if (!tracing())
         return;   // formatting costs more than the bytes it describes
     char text[1024];
     va_list args;

@@ -97,6 +97,7 @@ public:
     void detach();       // the service is being deleted
     int instance() const { return instance_; }
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static bool tracing();   // a trace line would be seen (file or debug window)
     NetState netState() const { return netState_; }
 
     static long liveEngines();

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -322,6 +323,8 @@ void CQovCom::connectToManager()
         traceSocketError("STREAM setsockopt(SO_LINGER) failed:", errno, false);
         lastError_ = -8;
     }
+    int one = 1;
+    setsockopt(tcp_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (QovAsyncSelect(tcp_, hWnd_, MSG_SOCKET_NOTIFY, kAllEvents) != 0) {
         traceSocketError("STREAM WSAAsyncSelect() failed:", errno, true);
         close(tcp_);
