@@ -33,7 +33,7 @@ void removeFolder()
 
 int32_t QOVCALL noClock(void*, QOVTIME) { return 0; }
 void QOVCALL noBox(void*, const QOVCHAR*, const QOVCHAR*) {}
-intptr_t QOVCALL ignoreAll(QOVHWND, uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t ignoreAll(QOVHWND, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void setUpOnce()
 {
