@@ -45,6 +45,15 @@ class LanTrust : public PeerFixture {
 protected:
     void TearDown() override
     {
+        // Engines that never reached a manager outlive their services until the broadcast
+        // limit: wait for them, so that none is left for the leak check.
+        for (IQovServ* s : services) {
+            s->SetNotification(nullptr, 0);
+            s->SetCallBack(nullptr, nullptr);
+            s->Delete();
+        }
+        services.clear();
+        EXPECT_TRUE(pumpUntil([] { return CQovCom::liveEngines() == 0; }, 10000));
         PeerFixture::TearDown();
         CQovCom::setReconnectBackoffMs(CQovCom::kFatalBackoffMs);
     }
