@@ -29,6 +29,7 @@
 #include "shell/NetworkState.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QObject>
@@ -541,6 +542,7 @@ private:
     // Saved order lists
     bool SaveOrderList(const QString& path, const QString& listName, const ListView& list);
     bool SaveResultList();
+    QHash<QString, QByteArray> savedListContent_;  // per list file, as last written
     void LoadOrderList(const QString& path, const QString& listName, ListView& list);
     void SetUnreadableListAside(const QString& path);
 

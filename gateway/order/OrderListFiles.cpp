@@ -71,8 +71,15 @@ QString TFormMain::ResultListPath() const
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
     QString error;
-    if (AtomicFileWriter::write(path, SerializeListRows(listName, list.columnHeaders(), rowsOf(list)), &error))
+    const QByteArray content = SerializeListRows(listName, list.columnHeaders(), rowsOf(list));
+    // What is on disk already needs no second flush (saves run after every change).
+    if (savedListContent_.value(path) == content && QFileInfo::exists(path))
         return true;
+    if (AtomicFileWriter::write(path, content, &error)) {
+        savedListContent_.insert(path, content);
+        return true;
+    }
+    savedListContent_.remove(path);
     WriteLog(QStringLiteral("SaveOrderLists:") + error);
     return false;
 }

@@ -149,11 +149,12 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
         ListViewActiveOrders.setSubItem(row, ActiveColumn::USERNAME, operatorName);
         ListViewActiveOrders.setSubItem(row, ActiveColumn::END_CODE, QString(code));
         ListViewActiveOrders.setSubItem(row, ActiveColumn::END_IDENT, endIdent);
-        if (!SaveOrderLists())
-            WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:SaveOrderLists:ERROR"));
         if (NetworkReachable()) {
+            // Saves the owed row with its plan before anything is sent, and after.
             DeliverOwedResults(QStringLiteral("RVL_ORDER_MESSAGE"));
         } else {
+            if (!SaveOrderLists())
+                WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:SaveOrderLists:ERROR"));
             if (DEBUG && ports_.statusOutput)
                 ports_.statusOutput->STATUSAUSGABE(QStringLiteral("RVL-CONNECTION - LOST"));
             BOOL_ORDER_MESSAGE = true;

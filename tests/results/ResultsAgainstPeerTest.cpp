@@ -48,7 +48,7 @@ protected:
         form.ListViewRVL.clear();
         velmar.SetWmQov({});
         velmar.FormDestroy();
-        korvel::testing::pumpFor(200);
+        korvel::test::pumpFor(200);
     }
     QString scalar(const QString& sql)
     {
@@ -87,7 +87,7 @@ TEST_F(ResultsAgainstPeer, UpdateAndBothFilesArriveAndTheRowIsStoredOnce)
               "1|4711|2|2|4.0");
 
     // The network's actual amount counts the dispensing once.
-    korvel::testing::pumpFor(300);
+    korvel::test::pumpFor(300);
     EXPECT_EQ(peer.countOf("order 4711/1 updated, state F"), 1u);
     form.ButtonAktualisierenClick();
     ASSERT_TRUE(pumpUntil([&] { return form.ListViewRVL.count() == 1 &&

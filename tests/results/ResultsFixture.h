@@ -2,7 +2,8 @@
 // sends with the document they carry, and the order updates with their amounts.
 #pragma once
 
-#include "IntakeFixture.h"
+#include "OrderFixture.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 
@@ -11,7 +12,23 @@
 
 namespace resultstest {
 
-using namespace intaketest;
+using namespace ordertest;
+using korvel::test::FakeQualities;
+using korvel::test::pumpUntil;
+
+// An order position: At("4711", 1).Soll(5).Ist(2).State(u'A') (released: 'A' lets an
+// update finish it).
+struct At : Position {
+    At(const QString& o, int p = 1, const QString& did = QStringLiteral("QOVTXOM013"))
+    {
+        order = o;
+        pos = p;
+        deviceId = did;
+    }
+    At& Soll(double v) { soll = v; return *this; }
+    At& Ist(double v) { ist = v; return *this; }
+    At& State(char16_t v) { state = v; return *this; }
+};
 
 struct DataSend {
     QString did;     // the data service started for it
@@ -35,7 +52,7 @@ struct OrderUpdate {
     QString did;
 };
 
-class FakeResultServices : public FakeServicesForm {
+class FakeResultServices : public FakeOrderService {
 public:
     std::vector<DataSend> dataSends;
     std::vector<OrderUpdate> updates;
@@ -46,7 +63,7 @@ public:
     bool DataServiceStart(const korvel::ServiceLogin& login) override
     {
         startedDid = login.LDId;
-        return FakeServicesForm::DataServiceStart(login);
+        return true;
     }
     int DataServiceSendData(IQovSend* send, bool) override
     {
