@@ -86,17 +86,19 @@ Figures reportResults(const QString& folder)
     int stored = 0;
     const auto start = Steady::now();
     for (int i = 0; i < Results; ++i) {
-        form.ListViewActiveOrders.add(QStringLiteral("13"), {QStringLiteral("4711"), LocalDateTimeText(QDateTime::currentDateTime(), form.Locale),
-                                                              QStringLiteral("0"), QStringLiteral("013"), QStringLiteral("1"),
-                                                              QStringLiteral("Meier"), QStringLiteral("D"), QStringLiteral("3"),
-                                                              QStringLiteral("3"), QStringLiteral("485")});
+        form.ListViewActiveOrders.add(
+            QStringLiteral("13"),
+            {QStringLiteral("4711"), LocalDateTimeText(QDateTime::currentDateTime(), form.Locale), QStringLiteral("0"),
+             QStringLiteral("013"), QStringLiteral("1"), QStringLiteral("Meier"), QStringLiteral("D"),
+             QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("485")});
         TOrderClass record;
         record.KOMM = QStringLiteral("485");
         const QString date = QDate(2026, 1, 1).addDays(i / 1440).toString(QStringLiteral("ddMMyy"));
         const QString time = QTime(0, 0).addSecs(60 * (i % 1440)).toString(QStringLiteral("hhmm"));
         const auto call = Steady::now();
         form.RVL_ORDER_MESSAGE(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("3"), 1.25,
-                               QStringLiteral("4711"), QStringLiteral("7"), date, time, record, [&stored] { ++stored; });
+                               QStringLiteral("4711"), QStringLiteral("7"), date, time, record,
+                               [&stored] { ++stored; });
         figures.longestStallMs = std::max(figures.longestStallMs, msSince(call));
         while (stored <= i) {
             const auto slice = Steady::now();
@@ -134,7 +136,7 @@ double rawDurableInsertMs(const QString& folder)
     return ms;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

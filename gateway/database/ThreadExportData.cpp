@@ -16,18 +16,17 @@ namespace korvel {
 namespace {
 
 const QString SpoolListName = QStringLiteral("T_DISPENSING_DATA spool");
-const QStringList SpoolColumns = {QStringLiteral("Ordernumber"),   QStringLiteral("Productnumber"),
-                                  QStringLiteral("Productname"),   QStringLiteral("DVX"),
-                                  QStringLiteral("POINT"),         QStringLiteral("SequenceNumber"),
-                                  QStringLiteral("Usernumber"),    QStringLiteral("Username"),
-                                  QStringLiteral("Volume"),        QStringLiteral("Status"),
-                                  QStringLiteral("DispensingDate"), QStringLiteral("DispensingTime")};
+const QStringList SpoolColumns = {
+    QStringLiteral("Ordernumber"), QStringLiteral("Productnumber"),  QStringLiteral("Productname"),
+    QStringLiteral("DVX"),         QStringLiteral("POINT"),          QStringLiteral("SequenceNumber"),
+    QStringLiteral("Usernumber"),  QStringLiteral("Username"),       QStringLiteral("Volume"),
+    QStringLiteral("Status"),      QStringLiteral("DispensingDate"), QStringLiteral("DispensingTime")};
 
 ListRowText spoolRow(const DispensingRow& row)
 {
     return {row.ordernumber,
-            {row.productnumber, row.productname, row.dvx, row.point, row.sequenceNumber, row.usernumber,
-             row.username, QString::number(row.volume, 'g', 17), QString::number(row.status),
+            {row.productnumber, row.productname, row.dvx, row.point, row.sequenceNumber, row.usernumber, row.username,
+             QString::number(row.volume, 'g', 17), QString::number(row.status),
              row.dispensingDate.toString(QString::fromLatin1(kSqlDateFormat)),
              row.dispensingTime.toString(QString::fromLatin1(kSqlTimeFormat))}};
 }
@@ -54,7 +53,7 @@ bool rowOfSpool(const ListRowText& text, DispensingRow& row)
     return volumeOk && statusOk && row.dispensingDate.isValid() && row.dispensingTime.isValid();
 }
 
-} // namespace
+}  // namespace
 
 QByteArray SerializeSpool(const std::vector<DispensingRow>& rows)
 {
@@ -85,8 +84,10 @@ bool ParseSpool(const QByteArray& content, std::vector<DispensingRow>& rows, QSt
 
 TExportDataThread::TExportDataThread(std::shared_ptr<DispensingWriter> writer, ExportDataTarget target,
                                      QString spoolPath)
-    : writer_(std::move(writer)), target_(std::move(target)), context_(target_.mainThreadContext),
-      spoolPath_(std::move(spoolPath))
+    : writer_(std::move(writer))
+    , target_(std::move(target))
+    , context_(target_.mainThreadContext)
+    , spoolPath_(std::move(spoolPath))
 {
     loadSpool();
     thread_ = std::thread([this] { run(); });
@@ -105,8 +106,8 @@ void TExportDataThread::Daten(quint8 _Abgabestatus, const QString& _Adresse, con
 {
     const DbDateTime converted = ConvertToDBDateTime(_Datum, _Uhrzeit, Clock::now());
     Job job;
-    job.row = RowFor(_Abgabestatus, _Adresse, _Abgabestelle, _Liter, _Quality, _Qualityname, _SequenceNumber,
-                     _Auftrag, converted.date, converted.time, _Bediener, _BedienerName);
+    job.row = RowFor(_Abgabestatus, _Adresse, _Abgabestelle, _Liter, _Quality, _Qualityname, _SequenceNumber, _Auftrag,
+                     converted.date, converted.time, _Bediener, _BedienerName);
     job.logLine = LogLineFor(_Abgabestatus, job.row);
     job.whenStored = std::move(whenStored);
     {
@@ -149,9 +150,8 @@ void TExportDataThread::Stop()
 
 DispensingRow TExportDataThread::RowFor(quint8 abgabestatus, const QString& adresse, const QString& abgabestelle,
                                         double liter, const QString& quality, const QString& qualityname,
-                                        const QString& sequenceNumber, const QString& auftrag,
-                                        const QDateTime& dDate, const QDateTime& dTime, const QString& bediener,
-                                        const QString& bedienerName)
+                                        const QString& sequenceNumber, const QString& auftrag, const QDateTime& dDate,
+                                        const QDateTime& dTime, const QString& bediener, const QString& bedienerName)
 {
     DispensingRow row;
     row.ordernumber = withoutLeadingZeros(auftrag);
@@ -174,15 +174,15 @@ QString TExportDataThread::LogLineFor(quint8 abgabestatus, const DispensingRow& 
     const DispensingStatus status = dispensingStatus(abgabestatus, row.volume);
     const QLocale locale;
     return QStringLiteral("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=") + row.ordernumber +
-           QStringLiteral(" QualityNummer=") + row.productnumber + QStringLiteral(" QualityName=") +
-           row.productname + QStringLiteral(" DispenserAdresse=") + row.dvx + QStringLiteral(" DispenserPoint=") +
-           row.point + QStringLiteral(" DispenserPosition=") + row.sequenceNumber + QStringLiteral(" UserNummer=") +
+           QStringLiteral(" QualityNummer=") + row.productnumber + QStringLiteral(" QualityName=") + row.productname +
+           QStringLiteral(" DispenserAdresse=") + row.dvx + QStringLiteral(" DispenserPoint=") + row.point +
+           QStringLiteral(" DispenserPosition=") + row.sequenceNumber + QStringLiteral(" UserNummer=") +
            row.usernumber + QStringLiteral(" UserName=") + row.username + QStringLiteral(" AbgabeMenge=") +
            locale.toString(row.volume, 'g', 15) + QStringLiteral(" DispensingDate=") +
            locale.toString(row.dispensingDate, QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" DispensingTime=") +
            row.dispensingTime.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" AbgabeStatus=") +
-           QString::number(abgabestatus) + QLatin1Char('=') + QLatin1String(status.text) +
-           QStringLiteral("=Status=") + QString::number(status.code);
+           QString::number(abgabestatus) + QLatin1Char('=') + QLatin1String(status.text) + QStringLiteral("=Status=") +
+           QString::number(status.code);
 }
 
 void TExportDataThread::onMainThread(std::function<void()> step)
@@ -322,4 +322,4 @@ void TExportDataThread::loadSpool()
     log(QStringLiteral("Export SQL-Data:%1 gespoolte Abgaben zu speichern").arg(rows.size()));
 }
 
-} // namespace korvel
+}  // namespace korvel

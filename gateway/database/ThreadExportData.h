@@ -70,10 +70,10 @@ public:
     void SetRetryInterval(int ms) { retryMs_.store(ms); }
 
     // The row and the log line the values give; pure, for the worker and for tests.
-    static DispensingRow RowFor(quint8 abgabestatus, const QString& adresse, const QString& abgabestelle,
-                                double liter, const QString& quality, const QString& qualityname,
-                                const QString& sequenceNumber, const QString& auftrag, const QDateTime& dDate,
-                                const QDateTime& dTime, const QString& bediener, const QString& bedienerName);
+    static DispensingRow RowFor(quint8 abgabestatus, const QString& adresse, const QString& abgabestelle, double liter,
+                                const QString& quality, const QString& qualityname, const QString& sequenceNumber,
+                                const QString& auftrag, const QDateTime& dDate, const QDateTime& dTime,
+                                const QString& bediener, const QString& bedienerName);
     static QString LogLineFor(quint8 abgabestatus, const DispensingRow& row);
 
 private:
@@ -104,7 +104,7 @@ private:
         std::function<void()> whenStored;  // still owed when the spool could not be written
     };
     std::vector<Spooled> spooled_;  // waiting for the database (in the spool file where possible)
-    int busy_ = 0;                        // a job taken from the queue, not yet finished
+    int busy_ = 0;                  // a job taken from the queue, not yet finished
     bool stopping_ = false;
     std::atomic<int> retryMs_{RetryIntervalMs};
     std::thread thread_;
@@ -114,4 +114,4 @@ private:
 QByteArray SerializeSpool(const std::vector<DispensingRow>& rows);
 bool ParseSpool(const QByteArray& content, std::vector<DispensingRow>& rows, QString* error);
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,9 +9,9 @@
 namespace korvel {
 
 enum class ActiveRowState {
-    Released,     // "A": released, the device has not started
-    Running,      // "D": the device reported the order active
-    ResultOwed,   // "R": ended or interrupted; the network has not received the result
+    Released,    // "A": released, the device has not started
+    Running,     // "D": the device reported the order active
+    ResultOwed,  // "R": ended or interrupted; the network has not received the result
 };
 
 inline QString ActiveRowLetter(ActiveRowState state)

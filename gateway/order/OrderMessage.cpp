@@ -23,7 +23,7 @@ QString fourDigits(const QString& position)
     return position.trimmed().rightJustified(4, u'0');
 }
 
-} // namespace
+}  // namespace
 
 int TFormMain::FindActiveRowForEnd(const QString& key, const QString& order) const
 {
@@ -103,9 +103,9 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
         sequence = rowPosition;
         WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:ListViewActiveOrders:gefunden:Auftrag:") + order +
                  QStringLiteral(" Qovtxom=") + quality + QStringLiteral(" Position=") + rowPosition +
-                 QStringLiteral(" Username=") + item.subItem(ActiveColumn::USERNAME) +
-                 QStringLiteral(" AbgabeMenge=") + amountText + QStringLiteral(" Status=") + Status +
-                 QStringLiteral(" KOMM=") + item.subItem(ActiveColumn::KOMM));
+                 QStringLiteral(" Username=") + item.subItem(ActiveColumn::USERNAME) + QStringLiteral(" AbgabeMenge=") +
+                 amountText + QStringLiteral(" Status=") + Status + QStringLiteral(" KOMM=") +
+                 item.subItem(ActiveColumn::KOMM));
     } else {
         WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:ListViewActiveOrders:nicht gefunden:Auftrag=") + order);
     }
@@ -135,8 +135,9 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
         double owedLitres = AbgabeMenge;
         const int interrupted = FindReported(key, order, QString());
         if (interrupted >= 0) {
-            const double reported = ParseLocalFloat(
-                ListViewReportedResults.item(interrupted).subItem(ReportedColumn::REPORTED), Locale).value_or(0);
+            const double reported =
+                ParseLocalFloat(ListViewReportedResults.item(interrupted).subItem(ReportedColumn::REPORTED), Locale)
+                    .value_or(0);
             owedLitres = std::max(0.0, AbgabeMenge - reported);
         }
         if (row < 0) {
@@ -173,10 +174,10 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
     record.Auftragsnummer = order;
     if (ports_.wlanLink)
         ports_.wlanLink->ListViewKordalOrderDelete(record);
-    StoreDispensing(quint8(status), storedAddress, Stelle, AbgabeMenge, quality, pointData.qualityname, sequence,
-                    order, Datum, Uhrzeit, Bediener, operatorName, std::move(whenStored));
+    StoreDispensing(quint8(status), storedAddress, Stelle, AbgabeMenge, quality, pointData.qualityname, sequence, order,
+                    Datum, Uhrzeit, Bediener, operatorName, std::move(whenStored));
     WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:_________________________________________Ende."));
     return position;
 }
 
-} // namespace korvel
+}  // namespace korvel

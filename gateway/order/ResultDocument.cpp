@@ -18,7 +18,10 @@ struct ParserDelete {
 // The library takes ISO-8859-1; characters outside it become "?".
 class Latin1 {
 public:
-    explicit Latin1(const QString& text) : bytes_(text.toLatin1()) {}
+    explicit Latin1(const QString& text)
+        : bytes_(text.toLatin1())
+    {
+    }
     operator const char*() const { return bytes_.constData(); }
 
 private:
@@ -118,7 +121,7 @@ void addResult(CQovNode* root, const ResultDocumentValues& v, const QLocale& loc
     addDispenseValue(dispense, nullptr, "m3", CubicMetreText(litres), v.code);
 }
 
-} // namespace
+}  // namespace
 
 QByteArray BuildResultDocument(const ResultDocumentValues& values, const QLocale& locale, QString* error)
 {

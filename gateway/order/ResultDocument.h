@@ -12,15 +12,15 @@ namespace korvel {
 struct ResultDocumentValues {
     QString registration;  // the vehicle's number plate
     QString odometer;
-    QString startTest;     // the order's real start as text
-    QString endTest;       // "dd.mm.yyyy HH:nn:ss"
+    QString startTest;  // the order's real start as text
+    QString endTest;    // "dd.mm.yyyy HH:nn:ss"
     QString operatorName;
     QString order;
-    QString account;       // under "TANK"
-    QString tankNumber;    // under "HOSE"
+    QString account;     // under "TANK"
+    QString tankNumber;  // under "HOSE"
     QString qualityName;
     QString itemNumber;
-    double total = 0;      // litres
+    double total = 0;  // litres
     QChar code = u'1';
 };
 

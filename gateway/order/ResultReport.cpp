@@ -49,7 +49,7 @@ ResultDocumentValues documentValues(IQovOrder* order, const TFormMain::ResultRep
     return v;
 }
 
-} // namespace
+}  // namespace
 
 QString TFormMain::ResultDocumentPath() const
 {
@@ -159,4 +159,4 @@ bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double tota
     return true;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -31,7 +31,7 @@ struct OwedRef {
     double basis = 0;
 };
 
-} // namespace
+}  // namespace
 
 TFormMain::ResultReport TFormMain::OwedRowReport(int row) const
 {
@@ -138,8 +138,8 @@ bool TFormMain::DeliverOwedRow(int row, const QString& logPrefix)
     double total = ist + report.litres;
     if (plannedBasis && plannedTotal) {
         if (ist >= *plannedTotal - SameLitres && std::abs(ist - *plannedBasis) >= SameLitres) {
-            WriteLog(logPrefix + QStringLiteral(":schon gemeldet:Auftrag=") + report.order +
-                     QStringLiteral(" IST=") + ShortestFloatText(ist, Locale));
+            WriteLog(logPrefix + QStringLiteral(":schon gemeldet:Auftrag=") + report.order + QStringLiteral(" IST=") +
+                     ShortestFloatText(ist, Locale));
             FinishDeliveredRow(row);
             return true;
         }
@@ -225,4 +225,4 @@ void TFormMain::OrderRVLnetworkSenden()
         ports_.serialLink->SetTimerPollingEnabled(true);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -106,7 +106,7 @@ public:
     QString QualityName(const QString&) override { return {}; }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -181,8 +181,8 @@ int main(int argc, char** argv)
             form.ButtonAktualisierenClick();
             pumpUntil([&] { return form.StatusBar1->panel(0) == u"UPDATE END"; }, 5000);
             const int row = form.ListViewRVL.findCaption(QStringLiteral("4711"));
-            std::printf("IST=%s\n", row < 0 ? "none"
-                                            : form.ListViewRVL.item(row).subItem(RvlColumn::IST).toUtf8().constData());
+            std::printf("IST=%s\n",
+                        row < 0 ? "none" : form.ListViewRVL.item(row).subItem(RvlColumn::IST).toUtf8().constData());
             std::printf("OWED=%d\n", int(form.ListViewActiveOrders.count()));
         }
         form.SaveOrderLists();

@@ -57,7 +57,7 @@ QString rowsOfTheDispensing(const QString& dataDir)
     return s.step() == korvel::SqliteStatement::Step::Row ? s.text(0) : QStringLiteral("?");
 }
 
-} // namespace
+}  // namespace
 
 TEST(Crash, KilledAtEachStepOfReportingStoresAndCountsTheDispensingOnce)
 {

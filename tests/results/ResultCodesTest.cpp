@@ -8,11 +8,17 @@ using namespace korvel;
 
 TEST(ResultCodes, ByLinkStatusAndAmount)
 {
-    struct Case { const char* link; int status; double litres; bool found; char code; };
+    struct Case {
+        const char* link;
+        int status;
+        double litres;
+        bool found;
+        char code;
+    };
     const Case cases[] = {
-        {"485", 3, 0.4, true, '2'}, {"485", 3, 0.5, true, '1'}, {"485", 5, 0.1, true, '2'},
-        {"485", 6, 2.0, true, '1'}, {"485", 4, 9.0, true, '3'}, {"485", 4, 0.1, true, '3'},
-        {"485", 7, 0.1, true, '1'}, {"UDP", 1, 0.4, true, '2'}, {"UDP", 1, 0.5, true, '1'},
+        {"485", 3, 0.4, true, '2'},  {"485", 3, 0.5, true, '1'},  {"485", 5, 0.1, true, '2'},
+        {"485", 6, 2.0, true, '1'},  {"485", 4, 9.0, true, '3'},  {"485", 4, 0.1, true, '3'},
+        {"485", 7, 0.1, true, '1'},  {"UDP", 1, 0.4, true, '2'},  {"UDP", 1, 0.5, true, '1'},
         {"UDP", 1, 3.0, false, '3'}, {"UDP", 2, 0.1, false, '1'},
     };
     for (const Case& c : cases) {
@@ -27,9 +33,13 @@ TEST(ResultCodes, ByLinkStatusAndAmount)
 
 TEST(ResultCodes, OrderStateAndTotalFromSollAndIst)
 {
-    struct Case { double soll, ist, litres; char state; double total; };
-    const Case cases[] = {{5, 2, 3, 'F', 5}, {5, 2, 2.9, 'I', 4.9}, {0, 2, 3, 'I', 5}, {0, 0, 0, 'I', 0},
-                          {4, 0, 6, 'F', 6}};
+    struct Case {
+        double soll, ist, litres;
+        char state;
+        double total;
+    };
+    const Case cases[] = {
+        {5, 2, 3, 'F', 5}, {5, 2, 2.9, 'I', 4.9}, {0, 2, 3, 'I', 5}, {0, 0, 0, 'I', 0}, {4, 0, 6, 'F', 6}};
     for (const Case& c : cases) {
         const OrderOutcome outcome = OrderOutcomeFor(c.soll, c.ist, c.litres);
         EXPECT_EQ(outcome.state, QChar(c.state)) << c.soll << "/" << c.ist << "/" << c.litres;
@@ -49,10 +59,13 @@ TEST(ResultCodes, SentTextsAndTheOrdersCode)
 
 TEST(ResultCodes, ThePointIsTheKeyWithoutItsDevice)
 {
-    struct Case { const char* key; const char* device; const char* point; };
-    const Case cases[] = {{"111", "11", "1"},       {"111", "1", "11"},  {"1011", "11", "10"},
-                          {"25", "5", "2"},         {"112345", "12345", "1"},
-                          {"75", "", "7"} /* no device column: the first character */};
+    struct Case {
+        const char* key;
+        const char* device;
+        const char* point;
+    };
+    const Case cases[] = {{"111", "11", "1"},       {"111", "1", "11"}, {"1011", "11", "10"}, {"25", "5", "2"},
+                          {"112345", "12345", "1"}, {"75", "", "7"} /* no device column: the first character */};
     for (const Case& c : cases)
         EXPECT_EQ(PointOfActiveKey(QString::fromLatin1(c.key), QString::fromLatin1(c.device)),
                   QString::fromLatin1(c.point))

@@ -14,7 +14,8 @@ TEST_F(ResultsTest, EndReportSendsDocumentOrderUpdateAndClearsAfterStoring)
 
     ASSERT_EQ(services.dataSends.size(), 2u);
     EXPECT_EQ(services.dataSends[0].did, "QOVTXOM013");
-    EXPECT_TRUE(services.dataSends[0].result.startsWith("RESULT FOR VEHICLE")) << services.dataSends[0].result.toStdString();
+    EXPECT_TRUE(services.dataSends[0].result.startsWith("RESULT FOR VEHICLE"))
+        << services.dataSends[0].result.toStdString();
     EXPECT_EQ(services.dataSends[0].operation, QChar(u'I'));
     EXPECT_EQ(services.dataSends[0].refId, QChar(u'3'));
     EXPECT_EQ(services.dataSends[1].result, "RESULT FOR ORDER 4711");
@@ -38,9 +39,18 @@ TEST_F(ResultsTest, EndReportSendsDocumentOrderUpdateAndClearsAfterStoring)
 
 TEST_F(ResultsTest, OrderStateAndCodeOfTheUpdate)
 {
-    struct Case { double soll, ist, litres; const char* status; char state; double total; char code; };
-    const Case cases[] = {{5, 2, 3, "3", 'F', 5, '1'},   {5, 2, 2.9, "3", 'I', 4.9, '1'}, {0, 2, 3, "3", 'I', 5, '1'},
-                          {5, 0, 0.4, "3", 'I', 0.4, '2'}, {5, 0, 9, "4", 'F', 9, '3'}};
+    struct Case {
+        double soll, ist, litres;
+        const char* status;
+        char state;
+        double total;
+        char code;
+    };
+    const Case cases[] = {{5, 2, 3, "3", 'F', 5, '1'},
+                          {5, 2, 2.9, "3", 'I', 4.9, '1'},
+                          {0, 2, 3, "3", 'I', 5, '1'},
+                          {5, 0, 0.4, "3", 'I', 0.4, '2'},
+                          {5, 0, 9, "4", 'F', 9, '3'}};
     int order = 100;
     for (const Case& c : cases) {
         const QString number = QString::number(++order);
@@ -250,4 +260,35 @@ TEST_F(ResultsTest, AnOwedResultWaitsWhileTheNetworkListIsEmpty)
     form.OrderRVLnetworkSenden();
     EXPECT_EQ(services.updates.size(), 1u);
     EXPECT_EQ(ActiveRows("R"), 0);
+}
+
+TEST_F(ResultsTest, WlanMeterEndsWithAndWithoutItsRelease)
+{
+    AddPosition(At("4711", 1).Soll(10).State(u'A'));
+    AddPosition(At("4712", 2).Soll(10).State(u'A'));
+    form.ListViewActiveOrders.add("112345", {"4711", korvel::LocalDateTimeText(now, form.Locale), "0", "013", "1",
+                                             "Meier", "A", "12345", "3", "UDP"});
+    korvel::TOrderClass record;
+    record.KOMM = QStringLiteral("UDP");
+    record.BedienerName = QStringLiteral("Schulz");
+    EXPECT_EQ(form.RVL_ORDER_MESSAGE("12345", "1", "1", 0.4, "4711", "7", "121226", "1000", record,
+                                     [this] { ++cleared; }),
+              "0001");
+    ASSERT_EQ(services.updates.size(), 1u);
+    EXPECT_EQ(services.updates[0].resultCode, QChar(u'2'));
+    EXPECT_EQ(services.updates[0].worker, "Schulz");
+
+    // A meter whose release the gateway does not know: reported as bad on the order's row.
+    record.Auftragsnummer = QStringLiteral("4712");
+    record.DispenserPosition = QStringLiteral("2");
+    record.Quality = QStringLiteral("013");
+    EXPECT_EQ(form.RVL_ORDER_MESSAGE("12345", "1", "1", 3.0, "4712", "7", "121226", "1001", record,
+                                     [this] { ++cleared; }),
+              "0000");
+    ASSERT_EQ(services.updates.size(), 2u);
+    EXPECT_EQ(services.updates[1].order, "4712");
+    EXPECT_EQ(services.updates[1].pos, 2);
+    EXPECT_EQ(services.updates[1].resultCode, QChar(u'3'));
+    EXPECT_EQ(wlan.kordalDeletes.size(), 2u);
+    EXPECT_TRUE(Cleared(2));
 }

@@ -57,7 +57,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ResultsAgainstPeer, UpdateAndBothFilesArriveAndTheRowIsStoredOnce)
 {
@@ -90,7 +90,7 @@ TEST_F(ResultsAgainstPeer, UpdateAndBothFilesArriveAndTheRowIsStoredOnce)
     korvel::test::pumpFor(300);
     EXPECT_EQ(peer.countOf("order 4711/1 updated, state F"), 1u);
     form.ButtonAktualisierenClick();
-    ASSERT_TRUE(pumpUntil([&] { return form.ListViewRVL.count() == 1 &&
-                                       form.ListViewRVL.item(0).subItem(Rvl::IST) == "5,000"; }, 5000))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return form.ListViewRVL.count() == 1 && form.ListViewRVL.item(0).subItem(Rvl::IST) == "5,000"; }, 5000))
         << form.ListViewRVL.item(0).subItem(Rvl::IST).toStdString();
 }

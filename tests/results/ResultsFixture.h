@@ -25,9 +25,21 @@ struct At : Position {
         pos = p;
         deviceId = did;
     }
-    At& Soll(double v) { soll = v; return *this; }
-    At& Ist(double v) { ist = v; return *this; }
-    At& State(char16_t v) { state = v; return *this; }
+    At& Soll(double v)
+    {
+        soll = v;
+        return *this;
+    }
+    At& Ist(double v)
+    {
+        ist = v;
+        return *this;
+    }
+    At& State(char16_t v)
+    {
+        state = v;
+        return *this;
+    }
 };
 
 struct DataSend {
@@ -67,8 +79,12 @@ public:
     }
     int DataServiceSendData(IQovSend* send, bool) override
     {
-        DataSend d{startedDid, Text(send->GetResult()), QChar(send->GetOperation()), send->GetPos(),
-                   QChar(send->GetReference()->GetId()), {}};
+        DataSend d{startedDid,
+                   Text(send->GetResult()),
+                   QChar(send->GetOperation()),
+                   send->GetPos(),
+                   QChar(send->GetReference()->GetId()),
+                   {}};
         IQovData* data = send->CreateData();
         if (data && data->GetObjType() == FILE_OBJ) {
             QOVCHAR path[300] = {};
@@ -99,9 +115,8 @@ public:
         order->GetOrderDId(did);
         if (!orderSendFails) {
             updates.push_back({Text(send->GetReference()->GetOrder()), send->GetPos(), Text(send->GetResult()),
-                               QChar(order->GetOrderState()), QChar(order->GetResultCode()),
-                               order->GetActualAmount(), Text(worker).trimmed(), Text(txt).trimmed(),
-                               Text(item).trimmed(), Text(did).trimmed()});
+                               QChar(order->GetOrderState()), QChar(order->GetResultCode()), order->GetActualAmount(),
+                               Text(worker).trimmed(), Text(txt).trimmed(), Text(item).trimmed(), Text(did).trimmed()});
         }
         order->Delete();
         if (orderSendFails)
@@ -135,8 +150,8 @@ protected:
                   const QString& state = QStringLiteral("A"), const QString& amount = QStringLiteral("0"))
     {
         form.ListViewActiveOrders.add(point + device, {order, korvel::LocalDateTimeText(now, form.Locale), amount,
-                                                      QStringLiteral("013"), pos, QStringLiteral("Meier"), state,
-                                                      device, QStringLiteral("3"), QStringLiteral("485")});
+                                                       QStringLiteral("013"), pos, QStringLiteral("Meier"), state,
+                                                       device, QStringLiteral("3"), QStringLiteral("485")});
     }
 
     // The end report of the DVX line; whenStored counted.
@@ -145,8 +160,8 @@ protected:
     {
         korvel::TOrderClass record;
         record.KOMM = QStringLiteral("485");
-        return form.RVL_ORDER_MESSAGE(adr, point, status, litres, order, QStringLiteral("7"),
-                                      QStringLiteral("121226"), time, record, [this] { ++cleared; });
+        return form.RVL_ORDER_MESSAGE(adr, point, status, litres, order, QStringLiteral("7"), QStringLiteral("121226"),
+                                      time, record, [this] { ++cleared; });
     }
 
     bool Cleared(int count)
