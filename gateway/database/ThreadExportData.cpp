@@ -120,7 +120,7 @@ void TExportDataThread::Daten(quint8 _Abgabestatus, const QString& _Adresse, con
 int TExportDataThread::Pending() const
 {
     std::lock_guard lock(mutex_);
-    return int(queue_.size() + spooled_.size()) + busy_;
+    return int(queue_.size()) + busy_ + spooledCount_.load();
 }
 
 bool TExportDataThread::WaitForAll(int timeoutMs)
@@ -201,6 +201,8 @@ void TExportDataThread::log(const QString& line)
         onMainThread([writeLog = target_.writeLog, line] { writeLog(line); });
 }
 
+// The lock guards the queue only; the spool belongs to this thread, so a slow disk never
+// holds up the main thread's Daten().
 void TExportDataThread::run()
 {
     std::unique_lock lock(mutex_);
@@ -209,15 +211,19 @@ void TExportDataThread::run()
             Job job = std::move(queue_.front());
             queue_.pop_front();
             ++busy_;
-            storeQueued(std::move(job), lock);
+            lock.unlock();
+            storeQueued(std::move(job));
+            lock.lock();
             --busy_;
             continue;
         }
         if (stopping_)
             return;
         if (!spooled_.empty()) {
-            retrySpooled(lock);
-            if (!spooled_.empty())
+            lock.unlock();
+            retrySpooled();
+            lock.lock();
+            if (!spooled_.empty() && queue_.empty() && !stopping_)
                 wake_.wait_for(lock, std::chrono::milliseconds(retryMs_.load()));
             continue;
         }
@@ -225,16 +231,13 @@ void TExportDataThread::run()
     }
 }
 
-// Called and returning with the lock held; the insert runs without it.
-void TExportDataThread::storeQueued(Job job, std::unique_lock<std::mutex>& lock)
+void TExportDataThread::storeQueued(Job job)
 {
-    lock.unlock();
     log(job.logLine);
     QString error;
     const StoreOutcome outcome = writer_ ? writer_->insertOnce(job.row, &error) : StoreOutcome::Failed;
     if (!writer_)
         error = QStringLiteral("database not open");
-    lock.lock();
     if (outcome != StoreOutcome::Failed) {
         if (outcome == StoreOutcome::AlreadyStored)
             log(QStringLiteral("Export SQL-Data:schon gespeichert # ") + job.logLine);
@@ -243,6 +246,7 @@ void TExportDataThread::storeQueued(Job job, std::unique_lock<std::mutex>& lock)
         return;
     }
     spooled_.push_back({job.row, std::move(job.whenStored)});
+    spooledCount_.store(int(spooled_.size()));
     QString spoolError;
     const bool spooled = writeSpool(&spoolError);
     log(QStringLiteral("Export SQL-Data:ERROR insert failed: ") + error +
@@ -251,39 +255,30 @@ void TExportDataThread::storeQueued(Job job, std::unique_lock<std::mutex>& lock)
     onMainThread(target_.DatenAktualisieren);
 }
 
-void TExportDataThread::retrySpooled(std::unique_lock<std::mutex>& lock)
+void TExportDataThread::retrySpooled()
 {
-    std::vector<Spooled> waiting = std::move(spooled_);
-    spooled_.clear();
-    const int trying = int(waiting.size());
-    busy_ += trying;  // still pending while they are tried
-    lock.unlock();
     std::vector<Spooled> still;
     std::vector<std::function<void()>> stored;
-    for (Spooled& entry : waiting) {
+    for (Spooled& entry : spooled_) {
         if (writer_ && writer_->insertOnce(entry.row) != StoreOutcome::Failed)
             stored.push_back(std::move(entry.whenStored));
         else
             still.push_back(std::move(entry));
     }
-    lock.lock();
-    busy_ -= trying;
-    // Rows spooled meanwhile stay behind the older ones.
-    for (Spooled& entry : spooled_)
-        still.push_back(std::move(entry));
     spooled_ = std::move(still);
     if (stored.empty())
         return;
     QString error;
     if (!writeSpool(&error))
         log(QStringLiteral("Export SQL-Data:spool:") + error);
+    spooledCount_.store(int(spooled_.size()));
     log(QStringLiteral("Export SQL-Data:%1 gespoolte Abgaben gespeichert").arg(stored.size()));
     for (auto& whenStored : stored)
         onMainThread(std::move(whenStored));
     onMainThread(target_.DatenAktualisieren);
 }
 
-// Lock held. On success every record in the spool is safe: their owed callbacks run.
+// On success every record in the spool is safe: their owed callbacks run.
 bool TExportDataThread::writeSpool(QString* error)
 {
     if (spoolPath_.isEmpty()) {
@@ -319,6 +314,7 @@ void TExportDataThread::loadSpool()
     }
     for (const DispensingRow& row : rows)
         spooled_.push_back({row, {}});
+    spooledCount_.store(int(spooled_.size()));
     log(QStringLiteral("Export SQL-Data:%1 gespoolte Abgaben zu speichern").arg(rows.size()));
 }
 

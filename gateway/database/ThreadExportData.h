@@ -84,8 +84,8 @@ private:
     };
 
     void run();
-    void storeQueued(Job job, std::unique_lock<std::mutex>& lock);
-    void retrySpooled(std::unique_lock<std::mutex>& lock);
+    void storeQueued(Job job);
+    void retrySpooled();
     bool writeSpool(QString* error);
     void loadSpool();
     void onMainThread(std::function<void()> step);
@@ -103,8 +103,9 @@ private:
         DispensingRow row;
         std::function<void()> whenStored;  // still owed when the spool could not be written
     };
-    std::vector<Spooled> spooled_;  // waiting for the database (in the spool file where possible)
-    int busy_ = 0;                  // a job taken from the queue, not yet finished
+    std::vector<Spooled> spooled_;  // the worker's own: waiting for the database (in the spool file)
+    std::atomic<int> spooledCount_{0};
+    int busy_ = 0;  // a job taken from the queue, not yet finished
     bool stopping_ = false;
     std::atomic<int> retryMs_{RetryIntervalMs};
     std::thread thread_;
