@@ -27,6 +27,20 @@ QString withoutLeadingZeros(const QString& number)
     return number.mid(first);
 }
 
+namespace {
+
+bool bindDispensingRow(SqliteStatement& s, const DispensingRow& row)
+{
+    return s.bindText(":Ordernumber", row.ordernumber.trimmed()) && s.bindText(":Productnumber", row.productnumber) &&
+           s.bindText(":Productname", row.productname) && s.bindText(":DVX", row.dvx) &&
+           s.bindText(":POINT", row.point) && s.bindText(":SequenceNumber", row.sequenceNumber) &&
+           s.bindText(":Usernumber", row.usernumber) && s.bindText(":Username", row.username) &&
+           s.bindDouble(":Volume", row.volume) && s.bindInteger(":Status", row.status) &&
+           s.bindDate(":DispensingDate", row.dispensingDate) && s.bindTime(":DispensingTime", row.dispensingTime);
+}
+
+} // namespace
+
 bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* error)
 {
     static const QString sql = QStringLiteral(
@@ -38,16 +52,7 @@ bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* 
         ":Volume, :Status, :DispensingDate, :DispensingTime);");
     return db.executeInTransaction(
         sql,
-        [&row](SqliteStatement& s) {
-            return s.bindText(":Ordernumber", row.ordernumber.trimmed()) &&
-                   s.bindText(":Productnumber", row.productnumber) &&
-                   s.bindText(":Productname", row.productname) && s.bindText(":DVX", row.dvx) &&
-                   s.bindText(":POINT", row.point) && s.bindText(":SequenceNumber", row.sequenceNumber) &&
-                   s.bindText(":Usernumber", row.usernumber) && s.bindText(":Username", row.username) &&
-                   s.bindDouble(":Volume", row.volume) && s.bindInteger(":Status", row.status) &&
-                   s.bindDate(":DispensingDate", row.dispensingDate) &&
-                   s.bindTime(":DispensingTime", row.dispensingTime);
-        },
+        [&row](SqliteStatement& s) { return bindDispensingRow(s, row); },
         error);
 }
 
@@ -68,13 +73,7 @@ StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& ro
             *error = db.lastError();
         return StoreOutcome::Failed;
     }
-    const bool bound =
-        s.bindText(":Ordernumber", row.ordernumber.trimmed()) && s.bindText(":Productnumber", row.productnumber) &&
-        s.bindText(":Productname", row.productname) && s.bindText(":DVX", row.dvx) &&
-        s.bindText(":POINT", row.point) && s.bindText(":SequenceNumber", row.sequenceNumber) &&
-        s.bindText(":Usernumber", row.usernumber) && s.bindText(":Username", row.username) &&
-        s.bindDouble(":Volume", row.volume) && s.bindInteger(":Status", row.status) &&
-        s.bindDate(":DispensingDate", row.dispensingDate) && s.bindTime(":DispensingTime", row.dispensingTime);
+    const bool bound = bindDispensingRow(s, row);
     if (!bound || !s.execute()) {
         if (error)
             *error = bound ? s.lastError() : QStringLiteral("parameter binding failed");

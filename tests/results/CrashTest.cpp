@@ -3,6 +3,8 @@
 // The peer's header first: it has a member named like Qt's emit macro.
 #include "LoopbackPeer.h"
 
+#include "PeerBook.h"
+
 #include "database/LocalDatabase.h"
 #include "platform/SqliteDatabase.h"
 
@@ -15,14 +17,6 @@
 using korvel::testing::LoopbackPeer;
 
 namespace {
-
-const char* const Book = R"(
-[4711/1]
-OrderDId = QOVTXOM013
-NominalAmount = 5
-ActualAmount = 1
-VehLicPlate = KS-AB 123
-)";
 
 struct ChildRun {
     bool killed = false;
@@ -64,7 +58,7 @@ TEST(Crash, KilledAtEachStepOfReportingStoresAndCountsTheDispensingOnce)
     for (const char* step : {"before-row", "after-row", "after-send", "after-list-save", "none"}) {
         SCOPED_TRACE(step);
         QTemporaryDir dir;
-        LoopbackPeer peer{Book};
+        LoopbackPeer peer{resultstest::PeerBook};
         const QStringList common = {dir.path(), peer.address()};
 
         const ChildRun report = runChild(common + QStringList{QStringLiteral("report"), QString::fromLatin1(step)});

@@ -271,9 +271,9 @@ TEST_F(ResultsTest, WlanMeterEndsWithAndWithoutItsRelease)
     korvel::TOrderClass record;
     record.KOMM = QStringLiteral("UDP");
     record.BedienerName = QStringLiteral("Schulz");
-    EXPECT_EQ(form.RVL_ORDER_MESSAGE("12345", "1", "1", 0.4, "4711", "7", "121226", "1000", record,
-                                     [this] { ++cleared; }),
-              "0001");
+    EXPECT_EQ(
+        form.RVL_ORDER_MESSAGE("12345", "1", "1", 0.4, "4711", "7", "121226", "1000", record, [this] { ++cleared; }),
+        "0001");
     ASSERT_EQ(services.updates.size(), 1u);
     EXPECT_EQ(services.updates[0].resultCode, QChar(u'2'));
     EXPECT_EQ(services.updates[0].worker, "Schulz");
@@ -282,9 +282,9 @@ TEST_F(ResultsTest, WlanMeterEndsWithAndWithoutItsRelease)
     record.Auftragsnummer = QStringLiteral("4712");
     record.DispenserPosition = QStringLiteral("2");
     record.Quality = QStringLiteral("013");
-    EXPECT_EQ(form.RVL_ORDER_MESSAGE("12345", "1", "1", 3.0, "4712", "7", "121226", "1001", record,
-                                     [this] { ++cleared; }),
-              "0000");
+    EXPECT_EQ(
+        form.RVL_ORDER_MESSAGE("12345", "1", "1", 3.0, "4712", "7", "121226", "1001", record, [this] { ++cleared; }),
+        "0000");
     ASSERT_EQ(services.updates.size(), 2u);
     EXPECT_EQ(services.updates[1].order, "4712");
     EXPECT_EQ(services.updates[1].pos, 2);

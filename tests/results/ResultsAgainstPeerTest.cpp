@@ -3,6 +3,8 @@
 // The peer's header first: it has a member named like Qt's emit macro.
 #include "LoopbackPeer.h"
 
+#include "PeerBook.h"
+
 #include "ResultsFixture.h"
 #include "app/ServicesFormPort.h"
 
@@ -12,17 +14,9 @@ namespace Rvl = korvel::RvlColumn;
 
 namespace {
 
-const char* const Book = R"(
-[4711/1]
-OrderDId = QOVTXOM013
-NominalAmount = 5
-ActualAmount = 1
-VehLicPlate = KS-AB 123
-)";
-
 class ResultsAgainstPeer : public FormTest {
 protected:
-    LoopbackPeer peer{Book};
+    LoopbackPeer peer{resultstest::PeerBook};
     korvel::TFormVelmar velmar;
     korvel::NetworkConfig config;
     std::unique_ptr<korvel::ServicesFormPort> port;
