@@ -65,14 +65,23 @@ protected:
     int stored = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ExportThread, StoresStatusCodesAndTheOrderWithoutLeadingZeros)
 {
     worker = startWorker();
-    struct Case { quint8 status; double liter; const char* order; int code; const char* text; };
-    const Case cases[] = {{3, 0.4, "00012345", 2, "WARNING"}, {3, 0.5, "2", 1, "OK"}, {5, 0.3, "3", 2, "WARNING"},
-                          {4, 9.0, "4", 3, "BAD"},          {6, 0.1, "5", 1, "OK"}};
+    struct Case {
+        quint8 status;
+        double liter;
+        const char* order;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {{3, 0.4, "00012345", 2, "WARNING"},
+                          {3, 0.5, "2", 1, "OK"},
+                          {5, 0.3, "3", 2, "WARNING"},
+                          {4, 9.0, "4", 3, "BAD"},
+                          {6, 0.1, "5", 1, "OK"}};
     for (const Case& c : cases) {
         store(c.status, c.liter, c.order);
         waitForWorker();
@@ -91,7 +100,13 @@ TEST_F(ExportThread, StoresStatusCodesAndTheOrderWithoutLeadingZeros)
         << log.first().toStdString();
     EXPECT_EQ(scalar("SELECT DVX || POINT || SequenceNumber || Usernumber || Username || Productnumber || Productname "
                      "|| DispensingDate || DispensingTime FROM T_DISPENSING_DATA WHERE Ordernumber = '12345'"),
-              "020001" "7" "Hans" "013" "Motoröl" "2024-12-31" "09:30:00");
+              "020001"
+              "7"
+              "Hans"
+              "013"
+              "Motoröl"
+              "2024-12-31"
+              "09:30:00");
 }
 
 TEST_F(ExportThread, WhenStoredRunsOnlyOnceTheRowIsInTheTableAndARepeatIsStoredOnce)
@@ -117,11 +132,14 @@ TEST_F(ExportThread, FailingInsertIsSpooledThenStoredOnceTheDatabaseTakesIt)
     EXPECT_EQ(stored, 1);
     EXPECT_TRUE(QFile::exists(spoolPath()));
     EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA"), "0");
-    ASSERT_FALSE(log.filter("Export SQL-Data:ERROR insert failed: disk is full (spooled)").isEmpty()) << log.join("\n").toStdString();
+    ASSERT_FALSE(log.filter("Export SQL-Data:ERROR insert failed: disk is full (spooled)").isEmpty())
+        << log.join("\n").toStdString();
 
     exec("DROP TRIGGER Full;");
     waitForWorker();
-    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '1'"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '1'"), "1")
+        << log.join("\n").toStdString()
+        << scalar("SELECT group_concat(Ordernumber || '/' || DVX) FROM T_DISPENSING_DATA").toStdString();
     EXPECT_FALSE(QFile::exists(spoolPath()));
     EXPECT_EQ(stored, 1);
 }
