@@ -1,6 +1,6 @@
 // Storage and grid figures against the bare SQLite C API on the same machine and run:
 //  - 10,000 dispensing inserts, one transaction each (WAL, synchronous=FULL), through the
-//    writer and through export threads, against prepared inserts with the C API;
+//    writer and through the storage worker, against prepared inserts with the C API;
 //  - the automatic-refresh grid query (LIMIT 100) on a table of 100,000 rows.
 // Usage: database_bench [rows=10000] [grid rows=100000]
 
@@ -104,8 +104,8 @@ double writerInserts(const QString& path, int rows)
     return secondsSince(start);
 }
 
-// The whole storage path: one export thread per dispensing, its main-thread log line and
-// refresh, all threads started at once.
+// The whole storage path: the storage worker with its main-thread log line and refresh, all
+// dispensings queued at once.
 double threadInserts(const QString& path, int rows)
 {
     auto writer = std::make_shared<DispensingWriter>();
@@ -113,21 +113,19 @@ double threadInserts(const QString& path, int rows)
     QObject context;
     int refreshed = 0;
     const ExportDataTarget target{&context, [](const QString&) {}, [&refreshed] { ++refreshed; }};
+    QTemporaryDir spool;
+    TExportDataThread worker(writer, target, spool.filePath(QStringLiteral("DispensingSpool.dat")));
     const auto start = Clock::now();
-    constexpr int kInFlight = 64;  // like bursts of finished dispensings, without 10,000 threads at once
     for (int i = 0; i < rows; ++i) {
-        while (TExportDataThread::Running() >= kInFlight)
-            TExportDataThread::WaitForAll(1);
         const DispensingRow row = sampleRow(i);
-        auto* thread = new TExportDataThread(writer, target);
-        thread->Daten(3, row.dvx, row.point, row.volume, row.productnumber, row.productname, row.sequenceNumber,
-                      row.ordernumber, QStringLiteral("311224"), QStringLiteral("0930"), row.usernumber,
-                      row.username);
+        worker.Daten(3, row.dvx, row.point, row.volume, row.productnumber, row.productname, row.sequenceNumber,
+                     row.ordernumber, QStringLiteral("311224"), QStringLiteral("0930"), row.usernumber,
+                     row.username);
     }
-    TExportDataThread::WaitForAll(600000);
+    worker.WaitForAll(600000);
     const double seconds = secondsSince(start);
     if (refreshed != rows)
-        std::fprintf(stderr, "only %d of %d threads finished\n", refreshed, rows);
+        std::fprintf(stderr, "only %d of %d dispensings refreshed\n", refreshed, rows);
     return seconds;
 }
 
@@ -203,7 +201,7 @@ int main(int argc, char** argv)
     std::printf("  bare C API        %8.0f rows/s\n", rows / bare);
     std::printf("  DispensingWriter  %8.0f rows/s  ratio %.2fx of bare (goal <= 1.3x)\n", rows / writer,
                 writer / bare);
-    std::printf("  export threads    %8.0f rows/s  ratio %.2fx of bare\n", rows / threads, threads / bare);
+    std::printf("  storage worker    %8.0f rows/s  ratio %.2fx of bare\n", rows / threads, threads / bare);
 
     const QString gridPath = freshDatabase(dir, "grid.db");
     fillGridTable(gridPath, gridRows);

@@ -83,6 +83,9 @@ bool TFormMain::OpenLocalDatabase()
     }
     WriteLog(QStringLiteral("OpenDatabase:") + Database.main().path());
     UpdateDatabaseVersion();
+    if (!ensureDispensingIdentityKey(Database.main(), &error))
+        WriteLog(QStringLiteral("OpenDatabase:T_DISPENSING_DATA ohne eindeutigen Schlüssel (Doppelte?): ") + error);
+    ExportData();  // spooled dispensings go in now
     DispensingData->Start();
     return true;
 }
@@ -174,20 +177,39 @@ QStringList TFormMain::QualityList()
     return Database_OK ? qualityList(Database.main()) : QStringList();
 }
 
-TExportDataThread* TFormMain::CreateExportDataThread()
+TExportDataThread& TFormMain::ExportData()
 {
-    return new TExportDataThread(Database.writer(), {this, [this](const QString& line) { WriteLog(line); },
-                                                     [this] { DatenAktualisieren(); }});
+    if (!exportData_) {
+        exportData_ = std::make_unique<TExportDataThread>(
+            Database.writer(),
+            ExportDataTarget{this, [this](const QString& line) { WriteLog(line); }, [this] { DatenAktualisieren(); }},
+            DirUserData.isEmpty() ? QString() : DirUserData + QStringLiteral("DispensingSpool.dat"));
+    }
+    return *exportData_;
+}
+
+void TFormMain::StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle,
+                                double Liter, const QString& Quality, const QString& Qualityname,
+                                const QString& SequenceNumber, const QString& Auftrag, const QString& Datum,
+                                const QString& Uhrzeit, const QString& Bediener, const QString& BedienerName,
+                                std::function<void()> whenStored)
+{
+    ExportData().Daten(Abgabestatus, Adresse, Abgabestelle, Liter, Quality, Qualityname, SequenceNumber, Auftrag,
+                       Datum, Uhrzeit, Bediener, BedienerName, std::move(whenStored));
 }
 
 void TFormMain::WaitForStoredDispensings()
 {
     constexpr int kWaitMs = 30000;
-    if (TExportDataThread::Running() == 0)
+    if (!exportData_)
         return;
-    WriteLog(QStringLiteral("ExportData:warte auf %1 Speichervorgänge").arg(TExportDataThread::Running()));
-    if (!TExportDataThread::WaitForAll(kWaitMs))
-        WriteLog(QStringLiteral("ExportData:ERROR %1 Speichervorgänge nicht beendet").arg(TExportDataThread::Running()));
+    if (exportData_->Pending() > 0) {
+        WriteLog(QStringLiteral("ExportData:warte auf %1 Speichervorgänge").arg(exportData_->Pending()));
+        if (!exportData_->WaitForAll(kWaitMs))
+            WriteLog(QStringLiteral("ExportData:%1 Abgaben bleiben im Spool").arg(exportData_->Pending()));
+    }
+    exportData_->Stop();
+    exportData_.reset();  // a dispensing after this starts a new worker
 }
 
 } // namespace korvel

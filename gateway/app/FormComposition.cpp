@@ -4,6 +4,8 @@
 
 #include "order/FrmMain.h"
 
+#include "database/ThreadExportData.h"
+
 #include <qov3.h>
 
 namespace korvel {
@@ -28,7 +30,10 @@ TFormMain::TFormMain(QObject* parent)
       ListViewActiveOrders({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("DATE+TIME"),
                             QStringLiteral("ABG.MENGE"), QStringLiteral("Quality"), QStringLiteral("POS"),
                             QStringLiteral("USERNAME"), QStringLiteral("STATUS"), QStringLiteral("Gerät"),
-                            QStringLiteral("RESULT"), QStringLiteral("KOMM")}),
+                            QStringLiteral("RESULT"), QStringLiteral("KOMM"), QStringLiteral("IST-BASIS"),
+                            QStringLiteral("SUMME"), QStringLiteral("CODE"), QStringLiteral("ENDE")}),
+      ListViewReportedResults({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("POS"),
+                               QStringLiteral("GEMELDET"), QStringLiteral("ENDE"), QStringLiteral("DATE+TIME")}),
       ListViewKordalOrder({QStringLiteral("Gerät"), QStringLiteral("IP"), QStringLiteral("Order"),
                            QStringLiteral("Position"), QStringLiteral("Quality"), QStringLiteral("Auftr.Menge"),
                            QStringLiteral("Status"), QStringLiteral("Frei"), QStringLiteral("Count"),

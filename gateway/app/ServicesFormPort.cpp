@@ -81,6 +81,11 @@ IQovSend* ServicesFormPort::DataServiceReadData()
     return form_.DataServiceReadData();
 }
 
+int ServicesFormPort::DataServiceSendData(IQovSend* send, bool useHeader)
+{
+    return form_.DataServiceSendData(send, useHeader);
+}
+
 void ServicesFormPort::ShowServicesForm(bool visible)
 {
     visible_ = visible;

@@ -34,6 +34,7 @@ public:
     bool DataServiceActive(bool AnAus) override;
     int DataServiceGetState() override;
     IQovSend* DataServiceReadData() override;
+    int DataServiceSendData(IQovSend* send, bool useHeader) override;
     void ShowServicesForm(bool visible) override;
     void ToggleServicesForm() override;
 

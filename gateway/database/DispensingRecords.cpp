@@ -2,6 +2,8 @@
 
 #include "database/DbDateTime.h"
 
+#include <sqlite3.h>
+
 namespace korvel {
 
 DispensingStatus dispensingStatus(int abgabestatus, double liter)
@@ -25,6 +27,20 @@ QString withoutLeadingZeros(const QString& number)
     return number.mid(first);
 }
 
+namespace {
+
+bool bindDispensingRow(SqliteStatement& s, const DispensingRow& row)
+{
+    return s.bindText(":Ordernumber", row.ordernumber.trimmed()) && s.bindText(":Productnumber", row.productnumber) &&
+           s.bindText(":Productname", row.productname) && s.bindText(":DVX", row.dvx) &&
+           s.bindText(":POINT", row.point) && s.bindText(":SequenceNumber", row.sequenceNumber) &&
+           s.bindText(":Usernumber", row.usernumber) && s.bindText(":Username", row.username) &&
+           s.bindDouble(":Volume", row.volume) && s.bindInteger(":Status", row.status) &&
+           s.bindDate(":DispensingDate", row.dispensingDate) && s.bindTime(":DispensingTime", row.dispensingTime);
+}
+
+} // namespace
+
 bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* error)
 {
     static const QString sql = QStringLiteral(
@@ -36,17 +52,45 @@ bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* 
         ":Volume, :Status, :DispensingDate, :DispensingTime);");
     return db.executeInTransaction(
         sql,
-        [&row](SqliteStatement& s) {
-            return s.bindText(":Ordernumber", row.ordernumber.trimmed()) &&
-                   s.bindText(":Productnumber", row.productnumber) &&
-                   s.bindText(":Productname", row.productname) && s.bindText(":DVX", row.dvx) &&
-                   s.bindText(":POINT", row.point) && s.bindText(":SequenceNumber", row.sequenceNumber) &&
-                   s.bindText(":Usernumber", row.usernumber) && s.bindText(":Username", row.username) &&
-                   s.bindDouble(":Volume", row.volume) && s.bindInteger(":Status", row.status) &&
-                   s.bindDate(":DispensingDate", row.dispensingDate) &&
-                   s.bindTime(":DispensingTime", row.dispensingTime);
-        },
+        [&row](SqliteStatement& s) { return bindDispensingRow(s, row); },
         error);
+}
+
+StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& row, QString* error)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO T_DISPENSING_DATA\n"
+        "(Ordernumber, Productnumber, Productname, DVX, POINT, SequenceNumber, Usernumber, Username, Volume, "
+        "Status, DispensingDate, DispensingTime)\n"
+        "SELECT :Ordernumber, :Productnumber, :Productname, :DVX, :POINT, :SequenceNumber, :Usernumber, :Username, "
+        ":Volume, :Status, :DispensingDate, :DispensingTime\n"
+        "WHERE NOT EXISTS (SELECT 1 FROM T_DISPENSING_DATA WHERE DVX = :DVX AND POINT = :POINT "
+        "AND Ordernumber = :Ordernumber AND DispensingDate = :DispensingDate AND DispensingTime = :DispensingTime);");
+    SqliteTransaction transaction(db);
+    SqliteStatement s = transaction.isActive() ? db.prepare(sql, error) : SqliteStatement();
+    if (!s.isValid()) {
+        if (error && error->isEmpty())
+            *error = db.lastError();
+        return StoreOutcome::Failed;
+    }
+    const bool bound = bindDispensingRow(s, row);
+    if (!bound || !s.execute()) {
+        if (error)
+            *error = bound ? s.lastError() : QStringLiteral("parameter binding failed");
+        return StoreOutcome::Failed;
+    }
+    const int changes = sqlite3_changes(db.handle());
+    if (!transaction.commit(error))
+        return StoreOutcome::Failed;
+    return changes > 0 ? StoreOutcome::Inserted : StoreOutcome::AlreadyStored;
+}
+
+bool ensureDispensingIdentityKey(SqliteDatabase& db, QString* error)
+{
+    return db.executeScript(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DISPENSING_IDENTITY ON "
+                                           "T_DISPENSING_DATA (DVX, POINT, Ordernumber, DispensingDate, "
+                                           "DispensingTime);"),
+                            error);
 }
 
 bool CheckOrderAlreadySaved(SqliteDatabase& db, const QString& auftrag, const QString& productnumber,

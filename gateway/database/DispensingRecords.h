@@ -40,6 +40,16 @@ struct DispensingRow {
 // The insert, one transaction; false (with the reason) leaves the table unchanged.
 bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* error = nullptr);
 
+// A dispensing is identified by device, point, order, date and time: a device that reports
+// the same end again (it was not cleared before a restart) gives the same identity.
+enum class StoreOutcome { Inserted, AlreadyStored, Failed };
+StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& row, QString* error = nullptr);
+
+// The unique key of that identity on T_DISPENSING_DATA. A database that already holds
+// duplicates cannot take it: false with the reason; insertDispensingRowOnce still stores
+// each identity once.
+bool ensureDispensingIdentityKey(SqliteDatabase& db, QString* error = nullptr);
+
 // The text with all leading "0" characters removed ("000" becomes empty).
 QString withoutLeadingZeros(const QString& number);
 

@@ -22,4 +22,15 @@ bool DispensingWriter::insert(const DispensingRow& row, QString* error)
     return insertDispensingRow(db_, row, error);
 }
 
+StoreOutcome DispensingWriter::insertOnce(const DispensingRow& row, QString* error)
+{
+    QMutexLocker lock(&mutex_);
+    if (!db_.isOpen()) {
+        if (error)
+            *error = QStringLiteral("database not open");
+        return StoreOutcome::Failed;
+    }
+    return insertDispensingRowOnce(db_, row, error);
+}
+
 } // namespace korvel

@@ -17,6 +17,8 @@ public:
     bool isOpen() const;
     // One insert in its own transaction; callers from any thread are served one by one.
     bool insert(const DispensingRow& row, QString* error = nullptr);
+    // The same, once per dispensing identity (see insertDispensingRowOnce).
+    StoreOutcome insertOnce(const DispensingRow& row, QString* error = nullptr);
 
 private:
     mutable QMutex mutex_;

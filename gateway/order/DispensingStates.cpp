@@ -1,12 +1,6 @@
 // Following a released dispensing in ListViewActiveOrders: started, running quantity, lost
 // controller, the clean-up of rows that never finish, and the operator's interrupt and abort
-// of a network order.
-//
-// STATUS of an active row:  "A" released --DVX_ORDER_ACTIV--> "D" running
-//   "A" older than 30 s           -> row deleted (never started)
-//   "D" older than 60 s           -> "R" (reported with the quantity it has)
-//   DVX_LOST_INTERRUPT_ORDER      -> "R" for every row of the controller
-//   "R" waits for the result report, which deletes the row.
+// of a network order. The states and their transitions: order/OrderLife.h.
 
 #include "order/FrmMain.h"
 
@@ -31,9 +25,10 @@ void TFormMain::DVX_ORDER_ACTIV(const QString& Auftrag, quint8 DVX)
     const QString device = QString::number(DVX);
     for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
         const ListItem& item = ListViewActiveOrders.item(row);
-        if (item.subItem(ActiveColumn::ORDER) == order && item.subItem(ActiveColumn::STATUS) == u"A" &&
+        if (item.subItem(ActiveColumn::ORDER) == order &&
+            ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::Released &&
             item.subItem(ActiveColumn::GERAET) == device) {
-            ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, QStringLiteral("D"));
+            ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, ActiveRowLetter(ActiveRowState::Running));
             break;
         }
     }
@@ -64,9 +59,12 @@ void TFormMain::DVX_LOST_INTERRUPT_ORDER(quint8 Adr)
     const QString device = QString::number(Adr);
     for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
         if (ListViewActiveOrders.item(row).subItem(ActiveColumn::GERAET) == device)
-            ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, QStringLiteral("R"));
+            ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, ActiveRowLetter(ActiveRowState::ResultOwed));
     }
     PROG_START = true;
+    // Owed results survive a restart only once saved.
+    if (!SaveOrderLists())
+        WriteLog(QStringLiteral("DVX_LOST_INTERRUPT_ORDER:SaveOrderLists:ERROR"));
 }
 
 void TFormMain::ListViewActiveOrdersCleanUp()
@@ -79,11 +77,11 @@ void TFormMain::ListViewActiveOrdersCleanUp()
         if (!released.isValid())
             continue;  // a row without a readable release time is left to the result report
         const qint64 age = released.secsTo(now);
-        const QString status = item.subItem(ActiveColumn::STATUS);
-        if (status == u"A" && age > NeverStartedSeconds)
+        const auto state = ActiveRowStateOf(item.subItem(ActiveColumn::STATUS));
+        if (state == ActiveRowState::Released && age > NeverStartedSeconds)
             ListViewActiveOrders.remove(row);
-        else if (status == u"D" && age > NeverFinishedSeconds)
-            ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, QStringLiteral("R"));
+        else if (state == ActiveRowState::Running && age > NeverFinishedSeconds)
+            ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, ActiveRowLetter(ActiveRowState::ResultOwed));
     }
 }
 

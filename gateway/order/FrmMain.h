@@ -1,5 +1,6 @@
 #pragma once
-// TFormMain, the main form: owns the order lists and drives the gateway. One class,
+// TFormMain, the main form: owns the order lists and drives the gateway. The life of an
+// order, and which function moves it on, is drawn in order/OrderLife.h. One class,
 // implemented across files named by concern:
 //   order/OrderLists.cpp      the lists, their columns, LookupSend, user-list refresh, dumps
 //   order/OrderListFiles.cpp  "Orderlist.dat" / "ExOrderlist.dat"
@@ -15,8 +16,10 @@
 #include "database/PreparationPanel.h"
 #include "database/ProductsPage.h"
 #include "database/Qualities.h"
+#include "order/ActiveRowState.h"
 #include "order/FrmMainPorts.h"
 #include "order/ListFileFormat.h"
+#include "order/OrderHeartPort.h"
 #include "order/OrderClass.h"
 #include "order/QovPtr.h"
 #include "platform/Controls.h"
@@ -26,6 +29,7 @@
 #include "shell/NetworkState.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QObject>
@@ -50,15 +54,25 @@ enum : int { POS = 0, QOVTXOM = 1, RESULT = 2, STATUS = 3, SOLL = 4, IST = 5 };
 namespace RequestColumn {
 enum : int { DATE = 0, MENGE = 1, GERAET = 2, POINT = 3, QUALITY = 4, USERNAME = 5, POS = 6, KOMM = 7 };
 }
+// Result columns of an "R" row. PLAN_IST and PLAN_TOTAL: what the result reports (the
+// network's IST it was based on and the actual amount it sets), written before it is sent.
+// END_CODE: the result code of the device's end report; END_IDENT: that report's date and
+// time. Both are empty for an interrupted row, which has no end report yet.
 namespace ActiveColumn {
 enum : int { ORDER = 0, DATE_TIME = 1, ABG_MENGE = 2, QUALITY = 3, POS = 4, USERNAME = 5, STATUS = 6,
-             GERAET = 7, RESULT = 8, KOMM = 9 };
+             GERAET = 7, RESULT = 8, KOMM = 9, PLAN_IST = 10, PLAN_TOTAL = 11, END_CODE = 12, END_IDENT = 13 };
+}
+// Results the network has received, caption the key point + device: an interrupted one
+// (END_IDENT empty; REPORTED litres so far, until its end report brings the rest) or an end
+// report (END_IDENT set; the device repeating it is not reported again). Kept for a day.
+namespace ReportedColumn {
+enum : int { ORDER = 0, POS = 1, REPORTED = 2, END_IDENT = 3, DATE_TIME = 4 };
 }
 
 class LanguageTexts;
 class TExportDataThread;
 
-class TFormMain : public QObject {
+class TFormMain : public QObject, public IOrderHeart {
     Q_OBJECT
 public:
     explicit TFormMain(QObject* parent = nullptr);
@@ -86,11 +100,10 @@ public:
                                     // enters through RvlRowFill (LookupSend relies on it)
     ListView ListViewUser;          // display copy of ListViewRVL
     ListView ListViewOrderRequest;  // release requests waiting for the check
-    // Released and running dispensings, one row per key point + device. Life of a row:
-    //   release check ---> "A" --device reports the order active--> "D"
-    //   "A"/"D" --end or interruption--> "R" --result delivered to the network--> removed
+    // Released and running dispensings, key point + device; states in order/OrderLife.h.
     // Rows survive restarts in "Orderlist.dat"; "R" rows are results still owed.
     ListView ListViewActiveOrders;
+    ListView ListViewReportedResults;  // "Resultlist.dat"; see ReportedColumn
     ListView ListViewKordalOrder;   // WLAN meter orders (filled by the WLAN link)
     TEdit* const EditAuftragsnummerAbfrage;  // order-number search field of the network tab
     TCheckBox* const CheckBoxDebugListView;  // hidden "Debug ListView"
@@ -112,13 +125,16 @@ public:
     IQovSend* RvlRowSend(int row) const;
 
     void TimerUserListeTimer();
-    // Deletes the last ListViewActiveOrders row with this key and the WLAN link's entry.
+    // Deletes the last ListViewActiveOrders row with this key and the WLAN link's entry,
+    // unless that row holds a result still owed ("R"), which stays until reported.
     void ListViewActiveOrdersReplace(const QString& key, const TOrderClass& record);
     void DebugListViews();
     void WriteOrderRecordLog(const QString& label, const TOrderClass& record);
 
     // ---- Saved order lists (OrderListFiles.cpp) ---------------------------------------
-    // Both files, "Orderlist.dat" first; false when one could not be written (logged).
+    // "Resultlist.dat" first (a kill before "Orderlist.dat" then leaves a delivered row whose
+    // plan tells it was delivered), then "Orderlist.dat" and "ExOrderlist.dat"; false when one
+    // could not be written (logged).
     bool SaveOrderLists();
     // In FormCreate: both files, empty, where they are missing.
     void CreateOrderListFiles();
@@ -126,6 +142,7 @@ public:
     void LoadOrderLists();
     QString OrderListPath() const;
     QString ExOrderListPath() const;
+    QString ResultListPath() const;
 
     // ---- Release check (ReleaseCheck.cpp) ---------------------------------------------
     Timer TimerOrderRequest;  // one-shot, 15 s after a request; initially off
@@ -378,10 +395,15 @@ public:
     // Qualities configured on any dispensing point, ascending.
     QStringList QualityList();
     void AdminAnmeldung(bool loggedIn) { Admin->AdminAnmeldung(loggedIn); }
-    // A storage thread for one finished dispensing, bound to this form; the caller
-    // hands it the values with Daten, which starts it.
-    TExportDataThread* CreateExportDataThread();
-    // Closing: lets running storage threads finish their insert (they need this thread).
+    // Queues one finished dispensing for T_DISPENSING_DATA on the storage worker; whenStored
+    // runs on this thread once it is durable (database/ThreadExportData.h).
+    void StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle, double Liter,
+                         const QString& Quality, const QString& Qualityname, const QString& SequenceNumber,
+                         const QString& Auftrag, const QString& Datum, const QString& Uhrzeit,
+                         const QString& Bediener, const QString& BedienerName, std::function<void()> whenStored);
+    // The storage worker, started at the first use (or when the database opens).
+    TExportDataThread& ExportData();
+    // Closing: the worker finishes its queue and is joined.
     void WaitForStoredDispensings();
 
     // ==== Order intake and dispensing states ==================================================
@@ -423,16 +445,48 @@ public:
     static QString NormaliseOrderNumber(const QString& order);
     void AUFTRAGSABFRAGE(const QString& Order, double Abgabemenge, const QString& TerminalAdresse,
                          const QString& Stelle, const QString& Quality, const QString& Username,
-                         const QString& Position, const QString& KOMM, TOrderClass LOrderClass);
+                         const QString& Position, const QString& KOMM, TOrderClass LOrderClass) override;
 
-    void DVX_ORDER_ACTIV(const QString& Auftrag, quint8 DVX);
+    void DVX_ORDER_ACTIV(const QString& Auftrag, quint8 DVX) override;
     // Liter: running quantity in thousandths of a litre, as decimal text.
-    void DVX_ORDER_AMOUNT(quint8 Adr, quint8 Stelle, const QString& Liter);
-    void DVX_LOST_INTERRUPT_ORDER(quint8 Adr);
+    void DVX_ORDER_AMOUNT(quint8 Adr, quint8 Stelle, const QString& Liter) override;
+    // Saves the lists like every other change of "R" rows.
+    void DVX_LOST_INTERRUPT_ORDER(quint8 Adr) override;
     // First step of every result send pass: rows that never start or never finish.
     void ListViewActiveOrdersCleanUp();
     void ButtonXinterruptClick();
     void ButtonABORTClick();
+
+    // ==== Result reporting =====================================================================
+    //   order/ResultReport.cpp   ReportResult: results document, data-service sends, order update
+    //   order/OrderMessage.cpp   RVL_ORDER_MESSAGE
+    //   order/SendPass.cpp       OrderRVLnetworkSenden and the held results
+    struct ResultReport {
+        QString order;
+        QString position;
+        QString quality;  // three digits
+        QString point;
+        QString device;
+        QString operatorName;
+        double litres = 0;
+        QChar code = u'1';
+        PointData pointData;  // account, tank number, quality name, item number
+    };
+    // whenStored: see IOrderHeart. Without an open database the record goes to the storage
+    // worker's spool (database/ThreadExportData.h) and whenStored runs once the spool holds it.
+    QString RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, const QString& Status, double AbgabeMenge,
+                              const QString& Auftragsnummer, const QString& Bediener, const QString& Datum,
+                              const QString& Uhrzeit, TOrderClass LOrderClass,
+                              std::function<void()> whenStored) override;
+    void OrderRVLnetworkSenden();
+    // The ListViewRVL row of a result: the order's row with this position, else the order's
+    // first row; -1 for none.
+    int ResultNetworkRow(const QString& order, const QString& position) const;
+    // Reports one result on a network row: the document "xml.txt", the two data-service sends
+    // and the order update with this total as the actual amount. The row's IST follows, so a
+    // second result for the position in the same pass builds on it. False when nothing went.
+    bool ReportResult(int rvlRow, const ResultReport& report, double total);
+    QString ResultDocumentPath() const;
 
 signals:
     void NetworkAnimationChanged(bool animated);
@@ -461,6 +515,18 @@ private:
     int SendOrderChange(IQovSend* send, QChar state, QChar resultCode, QChar operation, const QString& result,
                         const QString& logLabel);
 
+    // Result reporting
+    int FindActiveRowForEnd(const QString& key, const QString& order) const;
+    bool NetworkReachable() const { return RVLNETWORKCONNECTION && NETWORKCONNECTION; }
+    void DeliverOwedResults(const QString& logPrefix);
+    bool DeliverOwedRow(int row, const QString& logPrefix);
+    void FinishDeliveredRow(int row);
+    int FindReported(const QString& key, const QString& order, const QString& endIdent) const;
+    void ForgetOldReportedResults();
+    std::vector<QString> OwedRowsInSendOrder() const;
+    ResultReport OwedRowReport(int row) const;
+    void WriteDataSendLog(IQovSend* send);
+
 signals:
     // The user-list rebuild found POLLING_START set: start the controller polling.
     void ControllerPollingStartDue();
@@ -485,6 +551,8 @@ private:
 
     // Saved order lists
     bool SaveOrderList(const QString& path, const QString& listName, const ListView& list);
+    bool SaveResultList();
+    QHash<QString, QByteArray> savedListContent_;  // per list file, as last written
     void LoadOrderList(const QString& path, const QString& listName, ListView& list);
     void SetUnreadableListAside(const QString& path);
 
@@ -534,6 +602,7 @@ private:
     std::shared_ptr<ServiceRegistration> serviceRegistration_;
     std::shared_ptr<IQualityLookup> qualityLookup_ = MakeQualityLookup();
     std::shared_ptr<IQualityLookup> MakeQualityLookup();
+    std::unique_ptr<TExportDataThread> exportData_;
 
     FrmMainPorts ports_;
 };

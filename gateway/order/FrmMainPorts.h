@@ -55,6 +55,8 @@ public:
     virtual bool DataServiceActive(bool /*AnAus*/) { return false; }
     virtual int DataServiceGetState() { return 1; }
     virtual IQovSend* DataServiceReadData() { return nullptr; }
+    // Sends a record (a results file) through the data service; the caller keeps ownership.
+    virtual int DataServiceSendData(IQovSend* /*send*/, bool /*useHeader*/) { return -1; }
     // The services form's order-list window ("Aufträge").
     virtual void ShowServicesForm(bool /*visible*/) {}
     virtual void ToggleServicesForm() {}

@@ -30,7 +30,10 @@ public:
     // matched active row ("0000" when none). whenStored runs on the main thread once the
     // dispensing's database row is durable (or was already stored, for a repeated report):
     // only then may the link clear the device (DVX "L", WLAN acknowledgement), so a kill in
-    // between makes the device report again instead of losing the record.
+    // between makes the device report again instead of losing the record. Without an open
+    // database (or when the insert fails) the record goes to the storage spool file and
+    // whenStored runs once the spool holds it; the spool enters the database when it opens.
+    // When neither can take it, whenStored does not run and the device reports again.
     virtual QString RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, const QString& Status,
                                       double AbgabeMenge, const QString& Auftragsnummer, const QString& Bediener,
                                       const QString& Datum, const QString& Uhrzeit, TOrderClass LOrderClass,

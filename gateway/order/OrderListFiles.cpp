@@ -1,5 +1,6 @@
 // The saved order lists: ListViewActiveOrders in "Orderlist.dat" (rows in state "R" are
-// results the network has not yet received) and ListViewKordalOrder in "ExOrderlist.dat".
+// results the network has not yet received), ListViewKordalOrder in "ExOrderlist.dat" and
+// ListViewReportedResults in "Resultlist.dat".
 
 #include "order/FrmMain.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 const QString ActiveOrdersName = QStringLiteral("ListViewActiveOrders");
 const QString KordalOrdersName = QStringLiteral("ListViewKordalOrder");
+const QString ReportedResultsName = QStringLiteral("ListViewReportedResults");
 
 // A list holds a few hundred rows at most; anything far larger is no list of ours and is
 // not worth holding in memory.
@@ -61,20 +63,38 @@ QString TFormMain::ExOrderListPath() const
     return DirUserData + QStringLiteral("ExOrderlist.dat");
 }
 
+QString TFormMain::ResultListPath() const
+{
+    return DirUserData + QStringLiteral("Resultlist.dat");
+}
+
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
     QString error;
-    if (AtomicFileWriter::write(path, SerializeListRows(listName, list.columnHeaders(), rowsOf(list)), &error))
+    const QByteArray content = SerializeListRows(listName, list.columnHeaders(), rowsOf(list));
+    // What is on disk already needs no second flush (saves run after every change).
+    if (savedListContent_.value(path) == content && QFileInfo::exists(path))
         return true;
+    if (AtomicFileWriter::write(path, content, &error)) {
+        savedListContent_.insert(path, content);
+        return true;
+    }
+    savedListContent_.remove(path);
     WriteLog(QStringLiteral("SaveOrderLists:") + error);
     return false;
 }
 
+bool TFormMain::SaveResultList()
+{
+    return SaveOrderList(ResultListPath(), ReportedResultsName, ListViewReportedResults);
+}
+
 bool TFormMain::SaveOrderLists()
 {
+    const bool reported = SaveResultList();
     const bool active = SaveOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
     const bool kordal = SaveOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
-    return active && kordal;
+    return reported && active && kordal;
 }
 
 void TFormMain::LoadOrderList(const QString& path, const QString& listName, ListView& list)
@@ -119,6 +139,7 @@ void TFormMain::CreateOrderListFiles()
 
 void TFormMain::LoadOrderLists()
 {
+    LoadOrderList(ResultListPath(), ReportedResultsName, ListViewReportedResults);
     LoadOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
     LoadOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
 }

@@ -164,6 +164,12 @@ void TFormMain::ListViewActiveOrdersReplace(const QString& key, const TOrderClas
     // Rows with one caption stand together; the scan runs from the last row backwards.
     while (row + 1 < ListViewActiveOrders.count() && ListViewActiveOrders.item(row + 1).caption() == key)
         ++row;
+    // A result still owed is money: it stays beside the new release until it is reported.
+    if (ActiveRowStateOf(ListViewActiveOrders.item(row).subItem(ActiveColumn::STATUS)) ==
+        ActiveRowState::ResultOwed) {
+        WriteLog(QStringLiteral("ListViewActiveOrdersReplace:Ergebnis offen, bleibt=") + key);
+        return;
+    }
     ListViewActiveOrders.remove(row);
     if (ports_.wlanLink)
         ports_.wlanLink->ListViewKordalOrderDelete(record);

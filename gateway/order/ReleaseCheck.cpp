@@ -2,9 +2,7 @@
 // positions, the matched order is set active in the network, and the decision goes back to
 // the device that asked.
 //
-// Life of a request: ListViewOrderRequest row -> (check) -> released: ListViewActiveOrders
-// row "A" and an order update 'A' to the network, or refused -> answer to the device ->
-// request row removed. Each request is answered exactly once.
+// Each request is answered exactly once; where it goes next: order/OrderLife.h.
 
 #include "order/FrmMain.h"
 
@@ -336,11 +334,12 @@ void TFormMain::ReleaseRequestRecord(const ReleaseRequest& request, const QStrin
     ListViewActiveOrdersReplace(key, record);
     const QDateTime now = Clock::now();
     ListViewActiveOrders.add(key, {request.order, LocalDateTimeText(now, Locale), ShortestFloatText(0, Locale),
-                                   threeDigits(request.quality), rvlPos, request.userName, QStringLiteral("A"),
+                                   threeDigits(request.quality), rvlPos, request.userName,
+                                   ActiveRowLetter(ActiveRowState::Released),
                                    request.device, QStringLiteral("3"), request.komm});
     record.Datum = LocalDateText(now, Locale);
     record.Zeit = LocalTimeText(now, Locale);
-    record.Status = QStringLiteral("A");
+    record.Status = ActiveRowLetter(ActiveRowState::Released);
     WriteOrderRecordLog(QStringLiteral("AuftragsfreigabePruefen:in ListViewActiveOrders eintragen"), record);
     AuftragsfreigabeFreigeben(record);
 }

@@ -4,6 +4,9 @@
 #include "database/ThreadExportData.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QFile>
 
 using korvel::TExportDataThread;
 
@@ -23,30 +26,65 @@ protected:
         return {&context, [this](const QString& line) { log << line; }, [this] { ++refreshes; }};
     }
 
-    void store(quint8 status, double liter, const QString& order, const QString& datum = "311224")
+    QString spoolPath() const { return folder.filePath(QStringLiteral("DispensingSpool.dat")); }
+
+    std::unique_ptr<TExportDataThread> startWorker()
     {
-        auto* thread = new TExportDataThread(writer, target());
-        thread->Daten(status, "0", "2", liter, "013", "Motoröl", "0001", order, datum, "0930", "7", "Hans");
+        auto worker = std::make_unique<TExportDataThread>(writer, target(), spoolPath());
+        worker->SetRetryInterval(20);
+        return worker;
     }
 
-    void waitForThreads() { ASSERT_TRUE(TExportDataThread::WaitForAll(60000)); }
+    // One dispensing; whenStored counts and records what the table held at that moment.
+    void store(quint8 status, double liter, const QString& order, const QString& datum = "311224",
+               const QString& uhrzeit = "0930")
+    {
+        worker->Daten(status, "0", "2", liter, "013", "Motoröl", "0001", order, datum, uhrzeit, "7", "Hans", [this] {
+            ++stored;
+            rowsWhenStored << scalar("SELECT count(*) FROM T_DISPENSING_DATA");
+        });
+    }
+
+    void waitForWorker() { ASSERT_TRUE(worker->WaitForAll(60000)); }
+
+    static void waitFor(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(60000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
 
     QObject context;
     std::shared_ptr<korvel::DispensingWriter> writer;
+    std::unique_ptr<TExportDataThread> worker;
     QStringList log;
+    QStringList rowsWhenStored;
     int refreshes = 0;
+    int stored = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ExportThread, StoresStatusCodesAndTheOrderWithoutLeadingZeros)
 {
-    struct Case { quint8 status; double liter; const char* order; int code; const char* text; };
-    const Case cases[] = {{3, 0.4, "00012345", 2, "WARNING"}, {3, 0.5, "2", 1, "OK"}, {5, 0.3, "3", 2, "WARNING"},
-                          {4, 9.0, "4", 3, "BAD"},          {6, 0.1, "5", 1, "OK"}};
+    worker = startWorker();
+    struct Case {
+        quint8 status;
+        double liter;
+        const char* order;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {{3, 0.4, "00012345", 2, "WARNING"},
+                          {3, 0.5, "2", 1, "OK"},
+                          {5, 0.3, "3", 2, "WARNING"},
+                          {4, 9.0, "4", 3, "BAD"},
+                          {6, 0.1, "5", 1, "OK"}};
     for (const Case& c : cases) {
         store(c.status, c.liter, c.order);
-        waitForThreads();
+        waitForWorker();
         SCOPED_TRACE(c.order);
         EXPECT_EQ(scalar("SELECT Ordernumber || '|' || Status || '|' || printf('%g', Volume) FROM T_DISPENSING_DATA "
                          "ORDER BY ID DESC LIMIT 1"),
@@ -55,59 +93,128 @@ TEST_F(ExportThread, StoresStatusCodesAndTheOrderWithoutLeadingZeros)
             << log.last().toStdString();
     }
     EXPECT_EQ(refreshes, 5);
+    EXPECT_EQ(stored, 5);
     EXPECT_TRUE(log.first().startsWith("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=12345 "
                                        "QualityNummer=013 QualityName=Motoröl DispenserAdresse=0 DispenserPoint=2 "
                                        "DispenserPosition=0001 UserNummer=7 UserName=Hans AbgabeMenge="))
         << log.first().toStdString();
     EXPECT_EQ(scalar("SELECT DVX || POINT || SequenceNumber || Usernumber || Username || Productnumber || Productname "
                      "|| DispensingDate || DispensingTime FROM T_DISPENSING_DATA WHERE Ordernumber = '12345'"),
-              "020001" "7" "Hans" "013" "Motoröl" "2024-12-31" "09:30:00");
+              "020001"
+              "7"
+              "Hans"
+              "013"
+              "Motoröl"
+              "2024-12-31"
+              "09:30:00");
 }
 
-TEST_F(ExportThread, FailingInsertChangesNothingButIsLoggedAndStillRefreshes)
+TEST_F(ExportThread, WhenStoredRunsOnlyOnceTheRowIsInTheTableAndARepeatIsStoredOnce)
+{
+    worker = startWorker();
+    store(3, 1.0, "42");
+    store(3, 1.0, "42");  // the device reports the same end again
+    store(3, 1.0, "42", "311224", "0931");
+    waitForWorker();
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(rowsWhenStored, QStringList({"1", "1", "2"}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '42'"), "2");
+    EXPECT_EQ(log.filter("schon gespeichert").size(), 1);
+}
+
+TEST_F(ExportThread, FailingInsertIsSpooledThenStoredOnceTheDatabaseTakesIt)
 {
     exec("CREATE TRIGGER Full BEFORE INSERT ON T_DISPENSING_DATA BEGIN SELECT RAISE(ABORT, 'disk is full'); END;");
+    worker = startWorker();
     store(3, 1.0, "1");
-    waitForThreads();
+    // Safe in the spool: the device may be cleared, the table is unchanged.
+    waitFor([this] { return stored == 1; });
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(QFile::exists(spoolPath()));
     EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA"), "0");
-    EXPECT_EQ(refreshes, 1);
-    ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log[1].startsWith("Export SQL-Data:ERROR insert failed: disk is full # Export SQL-Data:"))
-        << log[1].toStdString();
+    ASSERT_FALSE(log.filter("Export SQL-Data:ERROR insert failed: disk is full (spooled)").isEmpty())
+        << log.join("\n").toStdString();
+
+    exec("DROP TRIGGER Full;");
+    waitForWorker();
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '1'"), "1")
+        << log.join("\n").toStdString()
+        << scalar("SELECT group_concat(Ordernumber || '/' || DVX) FROM T_DISPENSING_DATA").toStdString();
+    EXPECT_FALSE(QFile::exists(spoolPath()));
+    EXPECT_EQ(stored, 1);
 }
 
-TEST_F(ExportThread, ManyThreadsAtOnceStoreEachRowExactlyOnceWhileTheGridReads)
+TEST_F(ExportThread, WithoutAnOpenDatabaseTheSpoolHoldsTheRecordUntilTheNextStart)
 {
+    writer = std::make_shared<korvel::DispensingWriter>();
+    worker = startWorker();
+    store(3, 1.0, "1");
+    store(4, 2.0, "2");
+    waitFor([this] { return stored == 2; });
+    EXPECT_EQ(stored, 2);
+    worker->Stop();
+    worker.reset();
+
+    writer = std::make_shared<korvel::DispensingWriter>();
+    ASSERT_TRUE(writer->open(path()));
+    worker = startWorker();
+    waitForWorker();
+    EXPECT_EQ(scalar("SELECT group_concat(Ordernumber || ':' || Status, ',') FROM T_DISPENSING_DATA"), "1:1,2:3");
+    EXPECT_FALSE(QFile::exists(spoolPath()));
+}
+
+TEST_F(ExportThread, ManyDispensingsAtOnceStoreEachRowExactlyOnceWhileTheGridReads)
+{
+    worker = startWorker();
     korvel::SqliteDatabase gridConnection;
     ASSERT_TRUE(gridConnection.open(path()));
     korvel::DispensingGridModel grid;
     grid.setDatabase(&gridConnection);
-    korvel::ExportDataTarget t = target();
-    t.DatenAktualisieren = [&] {
-        ++refreshes;
-        grid.refresh();
-    };
-    constexpr int kThreads = 50;
-    for (int i = 1; i <= kThreads; ++i) {
-        auto* thread = new TExportDataThread(writer, t);
-        thread->Daten(3, "1", "1", 1.0, "013", "Motoröl", "0001", QString::number(i), "311224", "0930", "7", "Hans");
-    }
+    constexpr int kDispensings = 50;
+    for (int i = 1; i <= kDispensings; ++i)
+        store(3, 1.0, QString::number(i));
     grid.open(korvel::DispensingQuery::build(true, {}, {}, {}, korvel::kAutomaticSuffix));
-    waitForThreads();
+    waitForWorker();
+    grid.refresh();
     EXPECT_EQ(scalar("SELECT count(*) || '/' || count(DISTINCT Ordernumber) || '/' || min(CAST(Ordernumber AS INT)) "
                      "|| '/' || max(CAST(Ordernumber AS INT)) FROM T_DISPENSING_DATA"),
               "50/50/1/50");
-    EXPECT_EQ(refreshes, kThreads);
-    EXPECT_EQ(grid.rowCount(), kThreads);
-    EXPECT_EQ(TExportDataThread::Running(), 0);
+    EXPECT_EQ(stored, kDispensings);
+    EXPECT_EQ(grid.rowCount(), kDispensings);
 }
 
-TEST_F(ExportThread, WithoutAnOpenDatabaseTheRecordIsLoggedAsLost)
+TEST_F(ExportThread, StopFinishesTheQueueAndCallbacksToAGoneContextAreDropped)
 {
-    writer = std::make_shared<korvel::DispensingWriter>();
-    store(3, 1.0, "1");
-    waitForThreads();
-    ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log[1].startsWith("Export SQL-Data:ERROR insert failed:")) << log[1].toStdString();
-    EXPECT_EQ(refreshes, 1);
+    auto context2 = std::make_unique<QObject>();
+    int late = 0;
+    worker = std::make_unique<TExportDataThread>(writer, korvel::ExportDataTarget{context2.get(), {}, {}}, spoolPath());
+    for (int i = 1; i <= 20; ++i)
+        worker->Daten(3, "0", "2", 1.0, "013", "Motoröl", "0001", QString::number(i), "311224", "0930", "7", "Hans",
+                      [&late] { ++late; });
+    worker->Stop();
+    context2.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA"), "20");
+    EXPECT_EQ(late, 0);
+}
+
+TEST_F(ExportThread, ADatabaseHoldingDuplicatesStartsWithoutTheKeyAndStillStoresOnce)
+{
+    for (int i = 0; i < 2; ++i)
+        exec("INSERT INTO T_DISPENSING_DATA (Ordernumber, DVX, POINT, DispensingDate, DispensingTime) "
+             "VALUES ('9', '0', '2', '2024-12-31', '09:30:00');");
+    QString error;
+    EXPECT_FALSE(korvel::ensureDispensingIdentityKey(db, &error));
+    EXPECT_FALSE(error.isEmpty());
+    worker = startWorker();
+    store(3, 1.0, "9");
+    store(3, 1.0, "10");
+    store(3, 1.0, "10");
+    waitForWorker();
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '9'"), "2");
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '10'"), "1");
+    EXPECT_EQ(stored, 3);
+
+    exec("DELETE FROM T_DISPENSING_DATA WHERE ID = (SELECT max(ID) FROM T_DISPENSING_DATA WHERE Ordernumber = '9');");
+    EXPECT_TRUE(korvel::ensureDispensingIdentityKey(db, &error)) << error.toStdString();
 }

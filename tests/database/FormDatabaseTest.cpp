@@ -99,23 +99,24 @@ TEST_F(FormDatabase, UnreadableDatabaseIsReportedAndTheRestRuns)
     EXPECT_TRUE(form->OService);
 }
 
-TEST_F(FormDatabase, StorageThreadStoresAndRefreshesTheGrid)
+TEST_F(FormDatabase, StorageWorkerStoresAndRefreshesTheGrid)
 {
     createAndShow();
-    TExportDataThread* thread = form->CreateExportDataThread();
-    thread->Daten(3, "0", "1", 0.4, "013", "Motoröl", "0001", "00012345", "311224", "0930", "7", "Hans");
-    ASSERT_TRUE(TExportDataThread::WaitForAll(30000));
+    int stored = 0;
+    form->StoreDispensing(3, "0", "1", 0.4, "013", "Motoröl", "0001", "00012345", "311224", "0930", "7", "Hans",
+                          [&stored] { ++stored; });
+    ASSERT_TRUE(form->ExportData().WaitForAll(30000));
+    EXPECT_EQ(stored, 1);
     EXPECT_EQ(form->DispensingData->DBGrid.rowCount(), 1);
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 1), "12345");
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 10), "2");
     EXPECT_TRUE(form->CheckOrderAlreadySaved("12345", "013", "311224", "0930"));
     EXPECT_TRUE(logged().filter("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=12345").size() == 1);
 
-    // Closing waits for a storage thread that is still on its way.
-    form->CreateExportDataThread()->Daten(3, "0", "1", 2.0, "013", "Motoröl", "0001", "777", "311224", "1000", "7",
-                                          "Hans");
+    // Closing joins the worker after its queue.
+    form->StoreDispensing(3, "0", "1", 2.0, "013", "Motoröl", "0001", "777", "311224", "1000", "7", "Hans", {});
     form->CloseWithoutQuestion();
-    EXPECT_EQ(TExportDataThread::Running(), 0);
+    EXPECT_EQ(form->ExportData().Pending(), 0);
     EXPECT_TRUE(form->CheckOrderAlreadySaved("777", "013", "311224", "1000"));
 }
 

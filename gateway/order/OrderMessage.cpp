@@ -1,0 +1,183 @@
+// RVL_ORDER_MESSAGE: a device reports the end of a dispensing. The result becomes an owed
+// "R" row (saved before anything else happens), is delivered at once when the network is
+// there (SendPass.cpp), and goes to the storage worker for T_DISPENSING_DATA.
+//
+// Stored once: the storage worker keeps one row per dispensing identity, and the device is
+// cleared (whenStored) only once that row is durable. Reported once: a repeated end report
+// (the device was not cleared before a kill) finds its delivered twin in
+// ListViewReportedResults and is not reported again; an end report after the interrupted
+// part was reported brings only the rest.
+
+#include "order/FrmMain.h"
+
+#include "order/LocalFormat.h"
+#include "order/ResultCodes.h"
+#include "platform/Clock.h"
+
+namespace korvel {
+
+namespace {
+
+QString fourDigits(const QString& position)
+{
+    return position.trimmed().rightJustified(4, u'0');
+}
+
+}  // namespace
+
+int TFormMain::FindActiveRowForEnd(const QString& key, const QString& order) const
+{
+    // A released or running dispensing first; else an owed row of the same order that is
+    // still waiting for this end (interrupted, or this very end reported before).
+    int owed = -1;
+    for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
+        const ListItem& item = ListViewActiveOrders.item(row);
+        if (item.caption() != key)
+            continue;
+        const auto state = ActiveRowStateOf(item.subItem(ActiveColumn::STATUS));
+        if (state == ActiveRowState::Released || state == ActiveRowState::Running)
+            return row;
+        if (owed < 0 && state == ActiveRowState::ResultOwed && item.subItem(ActiveColumn::ORDER) == order)
+            owed = row;
+    }
+    return owed;
+}
+
+int TFormMain::FindReported(const QString& key, const QString& order, const QString& endIdent) const
+{
+    for (int row = 0; row < ListViewReportedResults.count(); ++row) {
+        const ListItem& item = ListViewReportedResults.item(row);
+        if (item.caption() == key && item.subItem(ReportedColumn::ORDER) == order &&
+            item.subItem(ReportedColumn::END_IDENT) == endIdent)
+            return row;
+    }
+    return -1;
+}
+
+QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, const QString& Status,
+                                     double AbgabeMenge, const QString& Auftragsnummer, const QString& Bediener,
+                                     const QString& Datum, const QString& Uhrzeit, TOrderClass LOrderClass,
+                                     std::function<void()> whenStored)
+{
+    TOrderClass record = std::move(LOrderClass);
+    record.Job = QStringLiteral("RVL_ORDER_MESSAGE");
+    QString position = QStringLiteral("0000");
+    QString operatorName = QStringLiteral("USER");
+    QString sequence = QStringLiteral("000");
+    const int status = Status.trimmed().toInt();
+    const bool serial = record.KOMM != u"UDP";
+    QString order = NormaliseOrderNumber(Auftragsnummer);
+    const QString amountText = ShortestFloatText(AbgabeMenge, Locale);
+
+    if (serial) {
+        operatorName = GetUsername(Bediener);
+        record.BedienerName = operatorName;
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:DispenserNummer=") + Adr + QStringLiteral(" Stelle=") + Stelle +
+                 QStringLiteral(" Status=") + Status + QStringLiteral(" AbgabeMenge=") + amountText +
+                 QStringLiteral(" Auftrag=") + Auftragsnummer + QStringLiteral(" Bedienenamer=") + operatorName +
+                 QStringLiteral(" Bediener=") + Bediener + QStringLiteral(" Datum=") + Datum +
+                 QStringLiteral(" Uhrzeit=") + Uhrzeit + QStringLiteral(" KOMM=") + record.KOMM);
+    } else {
+        WriteOrderRecordLog(QString(), record);
+    }
+
+    const QString key = Stelle + Adr;
+    const QString endIdent = Datum + u' ' + Uhrzeit;
+    const int delivered = FindReported(key, order, endIdent);
+    int row = delivered >= 0 ? -1 : FindActiveRowForEnd(key, order);
+    QString quality;
+    QString rowPosition;
+    if (delivered >= 0) {
+        rowPosition = ListViewReportedResults.item(delivered).subItem(ReportedColumn::POS);
+        position = fourDigits(rowPosition);
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:schon gemeldet:Auftrag=") + order + QStringLiteral(" Ende=") +
+                 endIdent);
+    } else if (row >= 0) {
+        const ListItem& item = ListViewActiveOrders.item(row);
+        order = item.subItem(ActiveColumn::ORDER);
+        quality = item.subItem(ActiveColumn::QUALITY);
+        rowPosition = item.subItem(ActiveColumn::POS);
+        if (serial)
+            operatorName = item.subItem(ActiveColumn::USERNAME);
+        position = fourDigits(rowPosition);
+        sequence = rowPosition;
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:ListViewActiveOrders:gefunden:Auftrag:") + order +
+                 QStringLiteral(" Qovtxom=") + quality + QStringLiteral(" Position=") + rowPosition +
+                 QStringLiteral(" Username=") + item.subItem(ActiveColumn::USERNAME) + QStringLiteral(" AbgabeMenge=") +
+                 amountText + QStringLiteral(" Status=") + Status + QStringLiteral(" KOMM=") +
+                 item.subItem(ActiveColumn::KOMM));
+    } else {
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:ListViewActiveOrders:nicht gefunden:Auftrag=") + order);
+    }
+
+    PointData pointData;
+    QString storedAddress = Adr;
+    if (serial) {
+        pointData = AbgabestelleDaten(Adr.toInt(), Stelle.toInt());
+        storedAddress = QString::number(Adr.toInt() - 1);  // so it is logged, stored and exported
+    } else if (row >= 0 || delivered >= 0) {
+        operatorName = record.BedienerName;
+        ProduktQualityBezeichnung(quality, pointData.qualityname, pointData.itemnumber);
+        record.QualityItem = pointData.itemnumber;
+        WriteOrderRecordLog(QStringLiteral("ProduktQualityBezeichnung"), record);
+    } else {
+        order = NormaliseOrderNumber(record.Auftragsnummer.isEmpty() ? Auftragsnummer : record.Auftragsnummer);
+        rowPosition = record.DispenserPosition;
+        operatorName = record.BedienerName;
+        quality = record.Quality;
+        pointData.qualityname = record.QualityName;
+    }
+    const QChar code = serial ? ResultCode485(status, AbgabeMenge) : ResultCodeUdp(status, AbgabeMenge, row >= 0);
+
+    if (delivered < 0) {
+        // The network still needs this result; an interrupted part it has received is not
+        // counted again.
+        double owedLitres = AbgabeMenge;
+        const int interrupted = FindReported(key, order, QString());
+        if (interrupted >= 0) {
+            const double reported =
+                ParseLocalFloat(ListViewReportedResults.item(interrupted).subItem(ReportedColumn::REPORTED), Locale)
+                    .value_or(0);
+            owedLitres = std::max(0.0, AbgabeMenge - reported);
+        }
+        if (row < 0) {
+            row = ListViewActiveOrders.add(key, {order, LocalDateTimeText(Clock::now(), Locale), QString(), quality,
+                                                 rowPosition, operatorName, QString(), Adr, Status, record.KOMM});
+        }
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::ABG_MENGE, ShortestFloatText(owedLitres, Locale));
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, ActiveRowLetter(ActiveRowState::ResultOwed));
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::RESULT, Status);
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::USERNAME, operatorName);
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::END_CODE, QString(code));
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::END_IDENT, endIdent);
+        if (NetworkReachable()) {
+            // Saves the owed row with its plan before anything is sent, and after.
+            DeliverOwedResults(QStringLiteral("RVL_ORDER_MESSAGE"));
+        } else {
+            if (!SaveOrderLists())
+                WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:SaveOrderLists:ERROR"));
+            if (DEBUG && ports_.statusOutput)
+                ports_.statusOutput->STATUSAUSGABE(QStringLiteral("RVL-CONNECTION - LOST"));
+            BOOL_ORDER_MESSAGE = true;
+        }
+    }
+
+    if (Database_OK) {
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE->rvl.db:T_DISPENSING_DATA:Auftragsnummer=") + order +
+                 QStringLiteral(" Pos=") + sequence + QStringLiteral(" Quality=") + quality +
+                 QStringLiteral(" Qualityname=") + pointData.qualityname + QStringLiteral(" Status=") + Status +
+                 QStringLiteral(" Adr=") + storedAddress + QStringLiteral(" Stelle=") + Stelle +
+                 QStringLiteral(" DBMenge=") + amountText + QStringLiteral(" Datum=") + Datum +
+                 QStringLiteral(" Uhrzeit=") + Uhrzeit + QStringLiteral(" BedienerName=") + operatorName +
+                 QStringLiteral(" KOMM=") + record.KOMM);
+    }
+    record.Auftragsnummer = order;
+    if (ports_.wlanLink)
+        ports_.wlanLink->ListViewKordalOrderDelete(record);
+    StoreDispensing(quint8(status), storedAddress, Stelle, AbgabeMenge, quality, pointData.qualityname, sequence, order,
+                    Datum, Uhrzeit, Bediener, operatorName, std::move(whenStored));
+    WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:_________________________________________Ende."));
+    return position;
+}
+
+}  // namespace korvel

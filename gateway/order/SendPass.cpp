@@ -1,0 +1,228 @@
+// Delivering owed results ("R" rows) to the network: at the end report when the network is
+// there, and in the send pass OrderRVLnetworkSenden once per polling cycle while PROG_START.
+//
+// Reported once, whatever moment the process dies: before a result is sent its plan (the
+// network IST it builds on, the actual amount it sets) is saved with the row. After a
+// restart the network's IST tells whether the plan arrived: IST at or above the planned
+// total -> it did (the row is finished without sending); IST still at the basis -> send the
+// plan; anything else -> the network moved on, plan again from its IST. Plans of one position
+// are sent in the order they were made (ascending basis), so a chain of them resolves the same
+// way. A delivered row leaves a note in ListViewReportedResults before it is removed.
+
+#include "order/FrmMain.h"
+
+#include "order/LocalFormat.h"
+#include "order/ResultCodes.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+namespace {
+
+constexpr double SameLitres = 0.0006;  // list cells hold thousandths
+constexpr qint64 ReportedKeepSeconds = 24 * 3600;
+
+struct OwedRef {
+    QString caption, order, released, endIdent;
+    bool planned = false;
+    QString planOrder;  // order + position, for sorting plans of one position together
+    double basis = 0;
+};
+
+}  // namespace
+
+TFormMain::ResultReport TFormMain::OwedRowReport(int row) const
+{
+    const ListItem& item = ListViewActiveOrders.item(row);
+    ResultReport r;
+    r.order = item.subItem(ActiveColumn::ORDER);
+    r.position = item.subItem(ActiveColumn::POS);
+    r.quality = item.subItem(ActiveColumn::QUALITY);
+    r.device = item.subItem(ActiveColumn::GERAET);
+    r.point = PointOfActiveKey(item.caption(), r.device);
+    r.operatorName = item.subItem(ActiveColumn::USERNAME);
+    r.litres = ParseLocalFloat(item.subItem(ActiveColumn::ABG_MENGE), Locale).value_or(0);
+    const QString code = item.subItem(ActiveColumn::END_CODE);
+    r.code = code.size() == 1 ? code[0] : ResultCodeByAmount(r.litres);
+    return r;
+}
+
+std::vector<QString> TFormMain::OwedRowsInSendOrder() const
+{
+    std::vector<OwedRef> refs;
+    for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
+        const ListItem& item = ListViewActiveOrders.item(row);
+        if (ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) != ActiveRowState::ResultOwed)
+            continue;
+        OwedRef ref;
+        ref.caption = item.caption();
+        ref.order = item.subItem(ActiveColumn::ORDER);
+        ref.released = item.subItem(ActiveColumn::DATE_TIME);
+        ref.endIdent = item.subItem(ActiveColumn::END_IDENT);
+        const auto basis = ParseLocalFloat(item.subItem(ActiveColumn::PLAN_IST), Locale);
+        ref.planned = basis.has_value() && !item.subItem(ActiveColumn::PLAN_TOTAL).isEmpty();
+        ref.planOrder = ref.order + u'/' + item.subItem(ActiveColumn::POS);
+        ref.basis = basis.value_or(0);
+        refs.push_back(ref);
+    }
+    // Plans first, each position's in the order they were made; the rest from the last row.
+    std::stable_sort(refs.begin(), refs.end(), [](const OwedRef& a, const OwedRef& b) {
+        if (a.planned != b.planned)
+            return a.planned;
+        if (!a.planned)
+            return false;
+        return a.planOrder != b.planOrder ? a.planOrder < b.planOrder : a.basis < b.basis;
+    });
+    std::vector<QString> keys;
+    for (const OwedRef& ref : refs)
+        keys.push_back(ref.caption + u'\x1f' + ref.order + u'\x1f' + ref.released + u'\x1f' + ref.endIdent);
+    return keys;
+}
+
+void TFormMain::DeliverOwedResults(const QString& logPrefix)
+{
+    bool allDelivered = true;
+    for (const QString& ref : OwedRowsInSendOrder()) {
+        const QStringList parts = ref.split(u'\x1f');
+        for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
+            const ListItem& item = ListViewActiveOrders.item(row);
+            if (item.caption() == parts[0] && item.subItem(ActiveColumn::ORDER) == parts[1] &&
+                item.subItem(ActiveColumn::DATE_TIME) == parts[2] &&
+                item.subItem(ActiveColumn::END_IDENT) == parts[3] &&
+                ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed) {
+                allDelivered = DeliverOwedRow(row, logPrefix) && allDelivered;
+                break;
+            }
+        }
+    }
+    if (!SaveOrderLists())
+        WriteLog(logPrefix + QStringLiteral(":SaveOrderLists:ERROR"));
+    if (!allDelivered) {
+        BOOL_ORDER_MESSAGE = true;
+        TimerRVLMelden.setEnabled(true);  // another pass in 60 s
+    }
+}
+
+bool TFormMain::DeliverOwedRow(int row, const QString& logPrefix)
+{
+    ResultReport report = OwedRowReport(row);
+    const int rvlRow = ResultNetworkRow(report.order, report.position);
+    if (rvlRow < 0) {
+        if (ListViewRVL.isEmpty()) {
+            WriteLog(logPrefix + QStringLiteral(":noch keine Netzauftraege, Ergebnis bleibt:") + report.order);
+            return false;
+        }
+        WriteLog(logPrefix + QStringLiteral(":Auftrag nicht im Netz, nicht gemeldet:") + report.order);
+        ListViewActiveOrders.remove(row);
+        return true;
+    }
+    const ListItem& network = ListViewRVL.item(rvlRow);
+    if (report.quality.isEmpty())
+        report.quality = network.subItem(RvlColumn::QOVTXOM).mid(7, 3);
+    if (report.position.isEmpty()) {
+        report.position = network.subItem(RvlColumn::POS);
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::POS, report.position);
+    }
+    report.pointData = ListViewActiveOrders.item(row).subItem(ActiveColumn::KOMM) == u"UDP"
+                           ? PointData{}
+                           : AbgabestelleDaten(report.device.toInt(), report.point.toInt());
+    if (report.pointData.qualityname.isEmpty())
+        ProduktQualityBezeichnung(report.quality, report.pointData.qualityname, report.pointData.itemnumber);
+
+    const double ist = ParseLocalFloat(network.subItem(RvlColumn::IST), Locale).value_or(0);
+    const ListItem& item = ListViewActiveOrders.item(row);
+    const auto plannedBasis = ParseLocalFloat(item.subItem(ActiveColumn::PLAN_IST), Locale);
+    const auto plannedTotal = ParseLocalFloat(item.subItem(ActiveColumn::PLAN_TOTAL), Locale);
+    double total = ist + report.litres;
+    if (plannedBasis && plannedTotal) {
+        if (ist >= *plannedTotal - SameLitres && std::abs(ist - *plannedBasis) >= SameLitres) {
+            WriteLog(logPrefix + QStringLiteral(":schon gemeldet:Auftrag=") + report.order + QStringLiteral(" IST=") +
+                     ShortestFloatText(ist, Locale));
+            FinishDeliveredRow(row);
+            return true;
+        }
+        if (std::abs(ist - *plannedBasis) < SameLitres)
+            total = *plannedTotal;
+    }
+    ListViewActiveOrders.setSubItem(row, ActiveColumn::PLAN_IST, ShortestFloatText(ist, Locale));
+    ListViewActiveOrders.setSubItem(row, ActiveColumn::PLAN_TOTAL, ShortestFloatText(total, Locale));
+    if (!SaveOrderLists()) {
+        WriteLog(logPrefix + QStringLiteral(":Plan nicht gespeichert, nicht gesendet:") + report.order);
+        return false;
+    }
+    if (!ReportResult(rvlRow, report, total)) {
+        WriteLog(logPrefix + QStringLiteral(":nicht gesendet:") + report.order);
+        return false;
+    }
+    WriteLog(logPrefix + QStringLiteral(":OrderServiceSendData:Qualityname=") + report.pointData.qualityname +
+             QStringLiteral(" Item=") + report.pointData.itemnumber + QStringLiteral(" ActualAmount=") +
+             ShortestFloatText(total, Locale));
+    FinishDeliveredRow(row);
+    return true;
+}
+
+void TFormMain::FinishDeliveredRow(int row)
+{
+    const ListItem& item = ListViewActiveOrders.item(row);
+    const QString key = item.caption();
+    const QString order = item.subItem(ActiveColumn::ORDER);
+    const QString endIdent = item.subItem(ActiveColumn::END_IDENT);
+    const QStringList note = {order, item.subItem(ActiveColumn::POS), item.subItem(ActiveColumn::ABG_MENGE), endIdent,
+                              LocalDateTimeText(Clock::now(), Locale)};
+    const int interrupted = FindReported(key, order, QString());
+    if (endIdent.isEmpty()) {
+        // What the network has of an interrupted dispensing: its end report brings the rest.
+        if (interrupted >= 0)
+            ListViewReportedResults.setSubItems(interrupted, note);
+        else
+            ListViewReportedResults.add(key, note);
+    } else {
+        if (interrupted >= 0)
+            ListViewReportedResults.remove(interrupted);
+        if (FindReported(key, order, endIdent) < 0)
+            ListViewReportedResults.add(key, note);
+    }
+    // The note first: a kill before the row's removal is saved finds a plan that arrived.
+    if (!SaveResultList())
+        WriteLog(QStringLiteral("FinishDeliveredRow:Resultlist.dat:ERROR"));
+    ListViewActiveOrders.remove(row);
+}
+
+void TFormMain::ForgetOldReportedResults()
+{
+    const QDateTime now = Clock::now();
+    for (int row = ListViewReportedResults.count() - 1; row >= 0; --row) {
+        const QDateTime noted =
+            ParseLocalDateTime(ListViewReportedResults.item(row).subItem(ReportedColumn::DATE_TIME), Locale);
+        if (noted.isValid() && noted.secsTo(now) > ReportedKeepSeconds)
+            ListViewReportedResults.remove(row);
+    }
+}
+
+void TFormMain::OrderRVLnetworkSenden()
+{
+    WriteLog(QStringLiteral("OrderRVLnetworkSenden..."));
+    if (ports_.serialLink) {
+        ports_.serialLink->SetTimerTIMEOUTEnabled(false);
+        ports_.serialLink->SetTimerPollingEnabled(false);
+    }
+    if (DEBUG && ports_.statusOutput)
+        ports_.statusOutput->STATUSAUSGABE(QString());
+    PROG_START = false;
+    ListViewActiveOrdersCleanUp();
+    ForgetOldReportedResults();
+    if (NetworkReachable()) {
+        if (!ListViewActiveOrders.isEmpty())
+            DeliverOwedResults(QStringLiteral("OrderRVLnetworkSenden"));
+    } else {
+        TimerRVLMelden.setEnabled(true);
+    }
+    if (!SaveOrderLists())
+        WriteLog(QStringLiteral("OrderRVLnetworkSenden:SaveOrderLists:ERROR"));
+    if (ports_.serialLink)
+        ports_.serialLink->SetTimerPollingEnabled(true);
+}
+
+}  // namespace korvel
