@@ -16,7 +16,7 @@ constexpr size_t At(size_t p)
 constexpr size_t kRecordStatus = 1;
 
 constexpr size_t kFirstField = At(4);
-constexpr size_t kFourPointEnd = At(94);  // where "<" stands in a "t" telegram
+constexpr size_t kFourPointEnd = At(94);  // where "<" stands in a four-point "t" telegram
 
 std::string_view Trim(std::string_view text)
 {
@@ -41,7 +41,9 @@ void DecodeFourPointBlock(std::string_view block, int point, PointReport& report
 
 void DecodeFourPoint(std::string_view frame, DecodeResult& result)
 {
-    if (frame.size() != kFourPointEnd + 1) {
+    // Longer "t" telegrams (a fifth block) still carry the four points and the date at
+    // their usual positions; the checksum already vouches for every character.
+    if (frame.size() < kFourPointEnd + 1) {
         result.error = DecodeError::TelegramData;
         return;
     }

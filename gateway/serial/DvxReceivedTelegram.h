@@ -152,7 +152,8 @@ struct DecodeResult {
 // Decodes one received packet (anything before ">" and after the checksum is ignored).
 // Never throws, never allocates and never reads outside the input.
 //
-// "t": the layout must be exact ("<" at position 94). A block whose status is not a
+// "t": "<" at position 94 or later; a longer telegram (a fifth block) is read by the
+//      positions of the four-point form. A block whose status is not a
 //      digit gets status -1 and makes the error TelegramData; the other blocks are
 //      still decoded.
 // "i": the count must be a digit and "<" must stand at position 27n + 15; every point
