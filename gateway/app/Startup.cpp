@@ -162,6 +162,11 @@ void TFormMain::FormShow()
         // Our number and date texts assume German regional settings on every system.
         TimerWin7.setEnabled(true);
         StartServices();
+        // The controllers get their answers (refusals while the network is away) and hand
+        // over dispensings finished while the gateway was off, without waiting for the network.
+        DVX_DATEN_POLLEN_START();
+        if (!ports_.serialLink || !ports_.serialLink->PortOpen())
+            POLLING_START = true;  // try again at the first rebuild of the order display
     }
     LabelWLANOrder->setCaption(QString());
     if (ports_.serialLink)
