@@ -80,6 +80,7 @@ void TFormMain::FormCreate()
     LabelProgramFolder->setCaption(DirProgramFiles);
     LabelDataRoot->setCaption(DataRoot);
     ComboBoxBaud->setItems(kBaudRates);
+    ComboBoxPort->setEditable(true);  // a technician may type a device path
     ComboBoxSeparator->setItems(kSeparators);
     ComboBoxKordalQuality->setEnabled(false);
 

@@ -295,6 +295,17 @@ TEST_F(ControllerPort, StoredPortThatCannotOpenAtStartIsTriedAgainAtTheFirstRebu
     EXPECT_TRUE(serial.open);
 }
 
+TEST_F(ControllerPort, TypedDevicePathIsChosenAndConnected)
+{
+    createAndShow();
+    form->ComboBoxPort->enterText(" /dev/serial/by-id/usb-FTDI_RS485-if00-port0 ");
+    EXPECT_EQ(form->ComboBoxPort->Text(), "/dev/serial/by-id/usb-FTDI_RS485-if00-port0");
+    form->ButtonConnect->click();
+    ASSERT_EQ(serial.connects.size(), 1);
+    EXPECT_TRUE(serial.connects[0].startsWith("/dev/serial/by-id/usb-FTDI_RS485-if00-port0@"));
+    EXPECT_EQ(IniLesen("POLLING", "COM", ""), "/dev/serial/by-id/usb-FTDI_RS485-if00-port0");
+}
+
 using Keyboard = FormFixture;
 
 TEST_F(Keyboard, AltF5TwiceReturnsToWidth700AndTheGatewayTab)
