@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ struct Peer {
         QObject::connect(&process, &QProcess::readyRead, [this] { output += QString::fromUtf8(process.readAll()); });
         process.start(QStringLiteral(KORVEL_BINARY_DIR "/tools/dvx-peer/dvx-peer"),
                       {"--controllers", "1:t", "--script", script, "--verbose"});
-        return process.waitForStarted() && QTest::qWaitFor([&] { return output.contains('\n'); }, 10000);
+        return process.waitForStarted() && korvel::test::pumpUntil([&] { return output.contains('\n'); }, 10000);
     }
     QString devicePath() const { return output.section('\n', 0, 0).trimmed(); }
 };
@@ -56,7 +56,7 @@ TEST(HeadlessLine, StoredPortIsPolledAtStartAndRequestsAreRefusedWhileTheNetwork
     gateway.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     gateway.start(QStringLiteral(KORVEL_BINARY_DIR "/gateway/Korvel"), {"--headless", "--data-root", root.path()});
     ASSERT_TRUE(gateway.waitForStarted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.output.contains("refused: the point returns to idle"); }, 30000))
+    EXPECT_TRUE(korvel::test::pumpUntil([&] { return peer.output.contains("refused: the point returns to idle"); }, 30000))
         << peer.output.toStdString();
     EXPECT_FALSE(peer.output.contains("violation")) << peer.output.toStdString();
 

@@ -11,7 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ protected:
         return *link;
     }
     QString settings() const { return dir.filePath("Korvel.ini"); }
-    bool WaitFor(const std::function<bool()>& condition, int ms = 30000) { return QTest::qWaitFor(condition, ms); }
+    bool WaitFor(const std::function<bool()>& condition, int ms = 30000) { return korvel::test::pumpUntil(condition, ms); }
 
     QTemporaryDir dir;
     FakeSerialHost host;
