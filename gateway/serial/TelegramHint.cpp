@@ -1,4 +1,4 @@
-#include "shell/TelegramHint.h"
+#include "serial/TelegramHint.h"
 
 #include <QStringList>
 
