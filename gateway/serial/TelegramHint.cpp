@@ -1,13 +1,18 @@
 #include "serial/TelegramHint.h"
 
+#include "serial/DvxReceivedTelegram.h"
+#include "serial/DvxTelegramLayout.h"
+
 #include <QStringList>
+
+#include <string>
 
 namespace korvel {
 
 namespace {
 
-constexpr int kPointBlockLength = 20;   // one dispensing point in a "t" telegram
-constexpr int kListRecordLength = 27;   // one record in an "i" telegram
+namespace layout = dvx::layout;
+
 constexpr int kLongFourPointTelegram = 100;  // longer "t" telegrams carry a fifth block
 
 const QString kSeparator(66, QLatin1Char('-'));
@@ -22,69 +27,62 @@ QString telegramPart(const QString& line)
     return text;
 }
 
-class Fields {
-public:
-    explicit Fields(const QString& text) : text_(text) {}
-    // Positions count from 1, ">" being position 1.
-    QString at(int position, int length = 1) const { return text_.mid(position - 1, length); }
-
-private:
-    const QString& text_;
-};
-
-void addPointBlocks(QStringList& lines, const QString& text)
+QString Text(std::string_view view)
 {
-    const Fields f(text);
-    const int blocks = text.size() > kLongFourPointTelegram ? 5 : 4;
-    for (int n = 1; n <= blocks; ++n) {
-        const int offset = kPointBlockLength * (n - 1);
-        lines << kSeparator << QStringLiteral("Status Zapfstelle %1: ").arg(n) + f.at(4 + offset)
-              << QStringLiteral("Auftragsnummer: ") + f.at(5 + offset, 11)
-              << QStringLiteral("Vorwahlmenge: ") + f.at(16 + offset, 5)
-              << QStringLiteral("Bediener: ") + f.at(21 + offset, 3);
-    }
-    const int offset = kPointBlockLength * blocks;
-    lines << kSeparator << QStringLiteral("Datum: ") + f.at(4 + offset, 6)
-          << QStringLiteral("Uhrzeit: ") + f.at(10 + offset, 4);
+    return QString::fromLatin1(view.data(), static_cast<qsizetype>(view.size()));
 }
 
-int recordCount(const QString& countCharacter, int textLength)
+// body: everything after ">", read by the positions of the telegram layout whatever it holds.
+void addPointBlocks(QStringList& lines, std::string_view body, qsizetype textLength)
 {
-    bool ok = false;
-    const int count = countCharacter.toInt(&ok);
-    if (!ok || count < 0)
+    const int blocks = textLength > kLongFourPointTelegram ? 5 : 4;
+    for (int n = 1; n <= blocks; ++n) {
+        const dvx::PointReport p = dvx::ReadFourPointBlock(body, n);
+        lines << kSeparator << QStringLiteral("Status Zapfstelle %1: ").arg(n) + Text(p.statusField())
+              << QStringLiteral("Auftragsnummer: ") + Text(p.order())
+              << QStringLiteral("Vorwahlmenge: ") + Text(p.quantity())
+              << QStringLiteral("Bediener: ") + Text(p.operatorField());
+    }
+    const size_t dateAt = layout::kFieldsStart + static_cast<size_t>(blocks) * layout::kBlockWidth;
+    lines << kSeparator << QStringLiteral("Datum: ") + Text(layout::Slice(body, layout::DateAfter(dateAt)))
+          << QStringLiteral("Uhrzeit: ") + Text(layout::Slice(body, layout::TimeAfter(dateAt)));
+}
+
+int recordCount(std::string_view countField, qsizetype textLength)
+{
+    if (countField.empty() || countField[0] < '0' || countField[0] > '9')
         return 0;
     // Never more records than the text could hold.
-    return qMin(count, qMax(0, textLength / kListRecordLength));
+    return qMin(countField[0] - '0', static_cast<int>(textLength / static_cast<qsizetype>(layout::kRecordWidth)));
 }
 
-void addListRecords(QStringList& lines, const QString& text)
+void addListRecords(QStringList& lines, std::string_view body, qsizetype textLength)
 {
-    const Fields f(text);
-    lines << QStringLiteral("Datensätze: ") + f.at(4);
-    const int count = recordCount(f.at(4), text.size());
-    for (int n = 1; n <= count; ++n) {
-        const int offset = kListRecordLength * (n - 1);
-        lines << kSeparator << QStringLiteral("Abgabestelle: ") + f.at(5 + offset)
-              << QStringLiteral("Status: ") + f.at(6 + offset)
-              << QStringLiteral("Auftragsnummer: ") + f.at(7 + offset, 11)
-              << QStringLiteral("Position: ") + f.at(18 + offset, 4)
-              << QStringLiteral("Vorwahlmenge: ") + f.at(22 + offset, 6)
-              << QStringLiteral("Bediener: ") + f.at(28 + offset, 4);
+    const std::string_view countField = layout::Slice(body, layout::kCount);
+    lines << QStringLiteral("Datensätze: ") + Text(countField);
+    const int count = recordCount(countField, textLength);
+    for (int k = 1; k <= count; ++k) {
+        const dvx::PointReport r = dvx::ReadListRecord(body, k);
+        lines << kSeparator << QStringLiteral("Abgabestelle: ") + Text(layout::Slice(r.field, layout::kRecordPoint))
+              << QStringLiteral("Status: ") + Text(r.statusField())
+              << QStringLiteral("Auftragsnummer: ") + Text(r.order())
+              << QStringLiteral("Position: ") + Text(r.position())
+              << QStringLiteral("Vorwahlmenge: ") + Text(r.quantity())
+              << QStringLiteral("Bediener: ") + Text(r.operatorField());
     }
-    const int offset = kListRecordLength * count;
-    lines << kSeparator << QStringLiteral("Datum: ") + f.at(5 + offset, 6)
-          << QStringLiteral("Uhrzeit: ") + f.at(11 + offset, 4);
+    const size_t dateAt = layout::ListDateAt(static_cast<size_t>(count));
+    lines << kSeparator << QStringLiteral("Datum: ") + Text(layout::Slice(body, layout::DateAfter(dateAt)))
+          << QStringLiteral("Uhrzeit: ") + Text(layout::Slice(body, layout::TimeAfter(dateAt)));
 }
 
-void addOrderFields(QStringList& lines, const QString& text, QChar kind)
+void addOrderFields(QStringList& lines, std::string_view body, char kind)
 {
-    const Fields f(text);
-    lines << QStringLiteral("Auftragsnummer: ") + f.at(4, 11);
-    const bool release = kind == QLatin1Char('F') || kind == QLatin1Char('f');
-    lines << (release ? QStringLiteral("Freigabe: ") : QStringLiteral("Status Zapfauftrag: ")) + f.at(15);
-    if (kind == QLatin1Char('F') || kind == QLatin1Char('L'))
-        lines << QStringLiteral("Positionsnummer: ") + f.at(16, 4);
+    lines << QStringLiteral("Auftragsnummer: ") + Text(layout::Slice(body, layout::kOrder));
+    const bool release = kind == 'F' || kind == 'f';
+    lines << (release ? QStringLiteral("Freigabe: ") : QStringLiteral("Status Zapfauftrag: "))
+                 + Text(layout::Slice(body, layout::kFlag));
+    if (kind == 'F' || kind == 'L')
+        lines << QStringLiteral("Positionsnummer: ") + Text(layout::Slice(body, layout::kPosition));
 }
 
 } // namespace
@@ -94,15 +92,17 @@ QString TelegramHint(const QString& memoLine)
     if (!memoLine.contains(QLatin1Char('>')))
         return {};
     const QString text = telegramPart(memoLine);
-    const Fields f(text);
-    QStringList lines{text, QStringLiteral("Adresse: ") + f.at(2), QStringLiteral("Telegramm: ") + f.at(3)};
-    const QString kind = f.at(3);
-    if (kind == QLatin1String("t"))
-        addPointBlocks(lines, text);
-    else if (kind == QLatin1String("i"))
-        addListRecords(lines, text);
-    else if (kind.size() == 1 && QStringLiteral("FfLl").contains(kind))
-        addOrderFields(lines, text, kind[0]);
+    const std::string bytes = text.mid(1).toLatin1().toStdString();
+    const std::string_view body(bytes);
+    const std::string_view kind = layout::Slice(body, layout::kType);
+    QStringList lines{text, QStringLiteral("Adresse: ") + Text(layout::Slice(body, layout::kAddress)),
+                      QStringLiteral("Telegramm: ") + Text(kind)};
+    if (kind == "t")
+        addPointBlocks(lines, body, text.size());
+    else if (kind == "i")
+        addListRecords(lines, body, text.size());
+    else if (kind.size() == 1 && std::string_view("FfLl").find(kind[0]) != std::string_view::npos)
+        addOrderFields(lines, body, kind[0]);
     return lines.join(QStringLiteral("\n\r"));
 }
 
