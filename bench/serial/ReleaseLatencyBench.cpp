@@ -39,7 +39,7 @@ qint64 LogTime(const QString& line)
     return QDateTime(QDate::currentDate(), t).toMSecsSinceEpoch();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -75,9 +75,9 @@ int main(int argc, char** argv)
     QStringList controllers;
     for (int a = 1; a <= 36; ++a)
         controllers << QString::number(a) + QStringLiteral(":t");
-    line.start(QStringLiteral(KORVEL_BINARY_DIR "/tools/dvx-peer/dvx-peer"),
-               {"--controllers", controllers.join(','), "--baud", "38400", "--script", scriptFile.fileName(),
-                "--verbose"});
+    line.start(
+        QStringLiteral(KORVEL_BINARY_DIR "/tools/dvx-peer/dvx-peer"),
+        {"--controllers", controllers.join(','), "--baud", "38400", "--script", scriptFile.fileName(), "--verbose"});
     if (!line.waitForStarted() || !pumpUntil([&] { return !lines.empty(); }, 10000))
         return 1;
 
@@ -135,7 +135,8 @@ int main(int argc, char** argv)
     double total = 0, roundTrip = 0;
     for (const auto& [address, at] : releaseSeen) {
         total += static_cast<double>(at - requestSeen[address]);
-        std::printf("  controller %c: %lld ms\n", address.toLatin1(), static_cast<long long>(at - requestSeen[address]));
+        std::printf("  controller %c: %lld ms\n", address.toLatin1(),
+                    static_cast<long long>(at - requestSeen[address]));
     }
     for (qint64 r : roundTrips)
         roundTrip += static_cast<double>(r);

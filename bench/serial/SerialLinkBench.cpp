@@ -39,8 +39,8 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double LineTimeLimit(int baud)
@@ -184,14 +184,13 @@ Measured BareMaster(const QString& path, int baud, int passes)
     return m;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int passes = qEnvironmentVariableIntValue("KORVEL_POLL_PASSES") > 0
-                           ? qEnvironmentVariableIntValue("KORVEL_POLL_PASSES")
-                           : 3;
+    const int passes =
+        qEnvironmentVariableIntValue("KORVEL_POLL_PASSES") > 0 ? qEnvironmentVariableIntValue("KORVEL_POLL_PASSES") : 3;
     for (int baud : {38400, 9600}) {
         PeerProgram peer;
         if (!peer.start(baud)) {

@@ -5,11 +5,26 @@
 
 namespace korvel {
 
-bool MainFormSerialHost::DEBUG() const { return form_.DEBUG; }
-bool MainFormSerialHost::bSaveLOG() const { return form_.bSaveLOG; }
-bool MainFormSerialHost::PROG_START() const { return form_.PROG_START; }
-bool MainFormSerialHost::RVLNETWORKCONNECTION() const { return form_.RVLNETWORKCONNECTION; }
-QString MainFormSerialHost::DirUserData() const { return form_.DirUserData; }
+bool MainFormSerialHost::DEBUG() const
+{
+    return form_.DEBUG;
+}
+bool MainFormSerialHost::bSaveLOG() const
+{
+    return form_.bSaveLOG;
+}
+bool MainFormSerialHost::PROG_START() const
+{
+    return form_.PROG_START;
+}
+bool MainFormSerialHost::RVLNETWORKCONNECTION() const
+{
+    return form_.RVLNETWORKCONNECTION;
+}
+QString MainFormSerialHost::DirUserData() const
+{
+    return form_.DirUserData;
+}
 
 void MainFormSerialHost::WriteLog(const QString& text)
 {
@@ -74,14 +89,14 @@ void MainFormOrderHeart::DVX_LOST_INTERRUPT_ORDER(quint8 Adr)
     form_.DVX_LOST_INTERRUPT_ORDER(Adr);
 }
 
-QString MainFormOrderHeart::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, const QString& Status,
-                                              double, const QString& Auftragsnummer, const QString&,
-                                              const QString&, const QString&, TOrderClass, std::function<void()>)
+QString MainFormOrderHeart::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, const QString& Status, double,
+                                              const QString& Auftragsnummer, const QString&, const QString&,
+                                              const QString&, TOrderClass, std::function<void()>)
 {
-    korvel::WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:noch nicht gemeldet, Gerät behält die Abgabe:ADR=") + Adr
-                     + QStringLiteral(" Stelle=") + Stelle + QStringLiteral(" Status=") + Status
-                     + QStringLiteral(" Auftrag=") + Auftragsnummer);
+    korvel::WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:noch nicht gemeldet, Gerät behält die Abgabe:ADR=") + Adr +
+                     QStringLiteral(" Stelle=") + Stelle + QStringLiteral(" Status=") + Status +
+                     QStringLiteral(" Auftrag=") + Auftragsnummer);
     return QStringLiteral("0000");
 }
 
-} // namespace korvel
+}  // namespace korvel

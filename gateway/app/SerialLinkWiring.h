@@ -12,7 +12,10 @@ class TFormMain;
 
 class MainFormSerialHost : public ISerialLinkHost {
 public:
-    explicit MainFormSerialHost(TFormMain& form) : form_(form) {}
+    explicit MainFormSerialHost(TFormMain& form)
+        : form_(form)
+    {
+    }
 
     bool DEBUG() const override;
     bool bSaveLOG() const override;
@@ -37,7 +40,10 @@ private:
 // dispensing and reports it again once reporting exists (nothing is lost, nothing cleared).
 class MainFormOrderHeart : public IOrderHeart {
 public:
-    explicit MainFormOrderHeart(TFormMain& form) : form_(form) {}
+    explicit MainFormOrderHeart(TFormMain& form)
+        : form_(form)
+    {
+    }
 
     void AUFTRAGSABFRAGE(const QString& Order, double Abgabemenge, const QString& TerminalAdresse,
                          const QString& Stelle, const QString& Quality, const QString& Username,
@@ -54,4 +60,4 @@ private:
     TFormMain& form_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -78,7 +78,7 @@ constexpr size_t ListDateAt(size_t count)
 
 static_assert(kBlockOperator.offset + kBlockOperator.width == kBlockWidth);
 static_assert(kRecordOperator.offset + kRecordOperator.width == kRecordWidth);
-static_assert(kPosition.offset + kPosition.width == 18);  // "F" and "L" bodies are 18 long
+static_assert(kPosition.offset + kPosition.width == 18);          // "F" and "L" bodies are 18 long
 static_assert(kFourPointDateAt + kDateWidth + kTimeWidth == 92);  // "<" at line position 94
 
-} // namespace korvel::dvx::layout
+}  // namespace korvel::dvx::layout

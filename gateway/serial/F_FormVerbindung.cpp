@@ -33,17 +33,17 @@ QString DeviceName(const QString& PortNr)
     return number ? QStringLiteral("COM") + PortNr : PortNr;
 }
 
-} // namespace
+}  // namespace
 
 TFormVerbindung::TFormVerbindung(ISerialLinkHost& host, QString settingsFile, QObject* parent)
-    : QObject(parent),
-      host_(host),
-      settingsFile_(std::move(settingsFile)),
-      dataLog_(host),
-      evaluation_(host, dataLog_, [self = QPointer<TFormVerbindung>(this)](const std::string& body) {
-          if (self)
-              self->Queue(body);
-      })
+    : QObject(parent)
+    , host_(host)
+    , settingsFile_(std::move(settingsFile))
+    , dataLog_(host)
+    , evaluation_(host, dataLog_, [self = QPointer<TFormVerbindung>(this)](const std::string& body) {
+        if (self)
+            self->Queue(body);
+    })
 {
     connect(&TimerPolling, &Timer::onTimer, this, &TFormVerbindung::TimerPollingTimer);
     connect(&TimerTIMEOUT, &Timer::onTimer, this, &TFormVerbindung::TimerTIMEOUTTimer);
@@ -119,8 +119,8 @@ bool TFormVerbindung::OpenPort(QString* error)
     ComPort.setRequestToSend(false);
     QString reason;
     if (!EnableRs485Direction(static_cast<int>(ComPort.handle()), &reason))
-        host_.WriteLog(QStringLiteral("PORT_CONNECT=") + portName_
-                       + QStringLiteral(":RS485 direction by the adapter (") + reason + QLatin1Char(')'));
+        host_.WriteLog(QStringLiteral("PORT_CONNECT=") + portName_ +
+                       QStringLiteral(":RS485 direction by the adapter (") + reason + QLatin1Char(')'));
     ComPortPortOpen();
     return true;
 }
@@ -208,19 +208,19 @@ void TFormVerbindung::TimerReconnectTimer()
 void TFormVerbindung::AUFTRAGSFREIGABE(const QString& ADR_NUMMER, const QString& Auftrag, const QString& Freigabe,
                                        const QString& Position)
 {
-    host_.WriteLog(QStringLiteral("AUFTRAGSFREIGABE:seriell:ADR=") + ADR_NUMMER + QStringLiteral(" F Auftrag=")
-                   + Auftrag + QStringLiteral(" Freigabe=") + Freigabe + QStringLiteral(" Position=")
-                   + Latin1(dvx::LeftFill(Position.toStdString(), dvx::kPositionWidth, '0')));
-    const bool fits = Auftrag.size() <= static_cast<qsizetype>(dvx::kOrderWidth)
-                      && Position.size() <= static_cast<qsizetype>(dvx::kPositionWidth) && Freigabe.size() == 1;
+    host_.WriteLog(QStringLiteral("AUFTRAGSFREIGABE:seriell:ADR=") + ADR_NUMMER + QStringLiteral(" F Auftrag=") +
+                   Auftrag + QStringLiteral(" Freigabe=") + Freigabe + QStringLiteral(" Position=") +
+                   Latin1(dvx::LeftFill(Position.toStdString(), dvx::kPositionWidth, '0')));
+    const bool fits = Auftrag.size() <= static_cast<qsizetype>(dvx::kOrderWidth) &&
+                      Position.size() <= static_cast<qsizetype>(dvx::kPositionWidth) && Freigabe.size() == 1;
     std::string body;
     if (fits) {
-        body = dvx::BuildReleaseBody(ADR_NUMMER.toStdString(), Auftrag.toLatin1().toStdString(),
-                                     Freigabe.toStdString(), Position.toStdString());
+        body = dvx::BuildReleaseBody(ADR_NUMMER.toStdString(), Auftrag.toLatin1().toStdString(), Freigabe.toStdString(),
+                                     Position.toStdString());
     } else {
         // A field wider than its place would move the release flag: refuse instead.
-        host_.WriteLog(QStringLiteral("AUFTRAGSFREIGABE:Auftrag oder Position zu lang, abgelehnt:") + Auftrag
-                       + QLatin1Char('/') + Position);
+        host_.WriteLog(QStringLiteral("AUFTRAGSFREIGABE:Auftrag oder Position zu lang, abgelehnt:") + Auftrag +
+                       QLatin1Char('/') + Position);
         body = dvx::BuildReleaseBody(ADR_NUMMER.toStdString(), Auftrag.right(dvx::kOrderWidth).toLatin1().toStdString(),
                                      "0", "0000");
     }
@@ -299,8 +299,8 @@ void TFormVerbindung::TimerTIMEOUTTimer()
     if (!ComPort.isOpen())
         return;
     const int address = adrNummer_;
-    const bool wasInactive = address >= 1 && address <= dvx::kMaxAddress
-                             && schedule_.POLLING[address] == dvx::kOnlineInactive;
+    const bool wasInactive =
+        address >= 1 && address <= dvx::kMaxAddress && schedule_.POLLING[address] == dvx::kOnlineInactive;
     const bool lost = schedule_.TimedOut(address);
     if (wasInactive)
         Monitor(QStringLiteral("-").repeated(54) + QStringLiteral(" TIME OUT"));
@@ -349,8 +349,8 @@ void TFormVerbindung::ReportError(const QByteArray& packet, const QString& error
 {
     if (ComPort.isOpen())
         ComPort.clear(QSerialPort::AllDirections);
-    host_.WriteLog(QStringLiteral("DataPacketStringPacket:Ser-RX:") + errorText + QStringLiteral(" Data:")
-                   + Latin1(dvx::PrintableTelegram(packet.toStdString())));
+    host_.WriteLog(QStringLiteral("DataPacketStringPacket:Ser-RX:") + errorText + QStringLiteral(" Data:") +
+                   Latin1(dvx::PrintableTelegram(packet.toStdString())));
     Monitor(QStringLiteral("ERROR -> ") + errorText);
     Monitor(QStringLiteral("ERROR -> ") + QString::fromLatin1(packet));
 }
@@ -377,8 +377,8 @@ void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data)
         if (!decoded.checksumOk || !t.address) {
             outcome.failed = true;
             outcome.errorText = QString::fromStdString(decoded.errorText());
-            host_.WriteLog(QStringLiteral("DataPacketStringPacket:SerRX:") + printable + QLatin1Char(' ')
-                           + outcome.errorText);
+            host_.WriteLog(QStringLiteral("DataPacketStringPacket:SerRX:") + printable + QLatin1Char(' ') +
+                           outcome.errorText);
         } else {
             type = t.type;
             adrNummer_ = t.address;
@@ -409,8 +409,8 @@ void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data)
                 outcome.failed = true;
                 outcome.errorText = QString::fromStdString(decoded.errorText());
             }
-            host_.WriteLog(QStringLiteral("DataPacketStringPacket:SerRX:") + printable + QStringLiteral(" Protokoll=")
-                           + QLatin1Char(type) + QLatin1Char('=') + outcome.errorText);
+            host_.WriteLog(QStringLiteral("DataPacketStringPacket:SerRX:") + printable + QStringLiteral(" Protokoll=") +
+                           QLatin1Char(type) + QLatin1Char('=') + outcome.errorText);
         }
         if (outcome.failed)
             ReportError(Data, outcome.errorText);
@@ -427,4 +427,4 @@ void TFormVerbindung::Clr_DVX_Abgabe_Status_Matrix()
     evaluation_.Clr_DVX_Abgabe_Status_Matrix();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -113,4 +113,4 @@ private:
     bool destroyed_ = false;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -75,4 +75,4 @@ bool PollSchedule::TimedOut(int address)
     return false;
 }
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

@@ -48,4 +48,4 @@ private:
     int FindActive();
 };
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

@@ -31,4 +31,4 @@ bool EnableRs485Direction(int handle, QString* reason)
 #endif
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -10,4 +10,4 @@ namespace korvel {
 // True when the driver took over the direction switching; otherwise why not in reason.
 bool EnableRs485Direction(int handle, QString* reason);
 
-} // namespace korvel
+}  // namespace korvel

@@ -25,4 +25,4 @@ bool SendList::acknowledge(const QString& body)
     return false;
 }
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

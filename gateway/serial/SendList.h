@@ -32,4 +32,4 @@ private:
     QStringList entries_;
 };
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

@@ -23,4 +23,4 @@ void SerialDataLog::SaveLokalData(const QString& Daten)
     file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
-} // namespace korvel
+}  // namespace korvel

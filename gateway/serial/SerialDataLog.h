@@ -14,7 +14,10 @@ QString SerialDataLogLine(const QDateTime& when, const QString& Daten);
 
 class SerialDataLog {
 public:
-    explicit SerialDataLog(ISerialLinkHost& host) : host_(host) {}
+    explicit SerialDataLog(ISerialLinkHost& host)
+        : host_(host)
+    {
+    }
     void setDebugSave(bool on) { debugSave_ = on; }
     bool debugSave() const { return debugSave_; }
     void SaveLokalData(const QString& Daten);
@@ -24,4 +27,4 @@ private:
     bool debugSave_ = false;
 };
 
-} // namespace korvel
+}  // namespace korvel

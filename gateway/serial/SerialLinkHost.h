@@ -34,4 +34,4 @@ public:
     virtual void DVX_DatenVonPCEmpfangen(const QString& /*Daten*/) {}
 };
 
-} // namespace korvel
+}  // namespace korvel

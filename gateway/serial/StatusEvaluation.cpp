@@ -29,20 +29,28 @@ double Litres(const dvx::PointReport& point)
 const char* FourPointEndLog(int status)
 {
     switch (status) {
-    case dvx::kFinished: return "STATUSAUSWERTUNG:Abgabe ohne Fehler beendet";
-    case dvx::kFinishedWithError: return "STATUSAUSWERTUNG:Abgabe mit Fehler beendet";
-    default: return "STATUSAUSWERTUNG:Abgabe unterbrochen";
+    case dvx::kFinished:
+        return "STATUSAUSWERTUNG:Abgabe ohne Fehler beendet";
+    case dvx::kFinishedWithError:
+        return "STATUSAUSWERTUNG:Abgabe mit Fehler beendet";
+    default:
+        return "STATUSAUSWERTUNG:Abgabe unterbrochen";
     }
 }
 
 const char* ListEndLog(int status)
 {
     switch (status) {
-    case dvx::kFinished: return "DVX3_Protokoll:Abgabe ohne Fehler beendet";
-    case dvx::kFinishedWithError: return "DVX3_Protokoll:Abgabe mit Fehler beendet";
-    case dvx::kInterrupted: return "DVX3_Protokoll:Abgabe unterbrochen";
-    case dvx::kFromMemory: return "DVX3_Protokoll:Übertragung aus Speicher ";
-    default: return nullptr;
+    case dvx::kFinished:
+        return "DVX3_Protokoll:Abgabe ohne Fehler beendet";
+    case dvx::kFinishedWithError:
+        return "DVX3_Protokoll:Abgabe mit Fehler beendet";
+    case dvx::kInterrupted:
+        return "DVX3_Protokoll:Abgabe unterbrochen";
+    case dvx::kFromMemory:
+        return "DVX3_Protokoll:Übertragung aus Speicher ";
+    default:
+        return nullptr;
     }
 }
 
@@ -51,7 +59,7 @@ bool IsFourDigits(const QString& text)
     return text.size() == 4 && dvx::ParseDigits(text.toStdString()).has_value();
 }
 
-} // namespace
+}  // namespace
 
 QString FourPointOperator(std::string_view field)
 {
@@ -78,8 +86,7 @@ void DvxStatusEvaluation::SaveTelegram(std::string_view packet)
         dataLog_.SaveLokalData(Trimmed(packet));
 }
 
-void DvxStatusEvaluation::FillRecord(TOrderClass& record, const dvx::PointReport& point,
-                                     const dvx::ReceivedTelegram& t)
+void DvxStatusEvaluation::FillRecord(TOrderClass& record, const dvx::PointReport& point, const dvx::ReceivedTelegram& t)
 {
     record.Status = QString::number(point.status);
     record.Auftragsnummer = Text(point.order());
@@ -140,9 +147,9 @@ void DvxStatusEvaluation::STATUSAUSWERTUNG(const dvx::PointReport& point, const 
             entry = dvx::kReleaseRequest;
             const QString quality = host_.GetQualityNumber(t.address, point.point);
             const QString name = host_.GetUsername(FourPointOperator(point.operatorField()));
-            StatusLine(t, pointText, QStringLiteral("] = Order request: ") + Trimmed(point.order())
-                                         + QStringLiteral(" / Quality[") + quality + QStringLiteral("] / ")
-                                         + LitreText(Litres(point), 3) + QStringLiteral(" ltr"));
+            StatusLine(t, pointText,
+                       QStringLiteral("] = Order request: ") + Trimmed(point.order()) + QStringLiteral(" / Quality[") +
+                           quality + QStringLiteral("] / ") + LitreText(Litres(point), 3) + QStringLiteral(" ltr"));
             RequestRelease(point, t, record, quality, name, QString());
         } else {
             StatusLine(t, pointText, QStringLiteral("] = No RVL network connection"));
@@ -160,8 +167,8 @@ void DvxStatusEvaluation::STATUSAUSWERTUNG(const dvx::PointReport& point, const 
     case dvx::kFinished:
     case dvx::kFinishedWithError:
     case dvx::kInterrupted:
-        StatusLine(t, pointText, QStringLiteral("] = Order finished: ") + LitreText(Litres(point), 2)
-                                     + QStringLiteral(" ltr"));
+        StatusLine(t, pointText,
+                   QStringLiteral("] = Order finished: ") + LitreText(Litres(point), 2) + QStringLiteral(" ltr"));
         host_.WriteLog(QString::fromUtf8(FourPointEndLog(point.status)));
         ReportFinished(point, t, record, FourPointOperator(point.operatorField()));
         entry = static_cast<uint8_t>(point.status);
@@ -173,8 +180,8 @@ void DvxStatusEvaluation::STATUSAUSWERTUNG(const dvx::PointReport& point, const 
 
 // ---- List form ----------------------------------------------------------------------------
 
-void DvxStatusEvaluation::EvaluateList(const dvx::DecodeResult& decoded, std::string_view packet,
-                                       TOrderClass record, Outcome& outcome)
+void DvxStatusEvaluation::EvaluateList(const dvx::DecodeResult& decoded, std::string_view packet, TOrderClass record,
+                                       Outcome& outcome)
 {
     const dvx::ReceivedTelegram& t = decoded.telegram;
     if (decoded.ok() && t.reportCount == 0) {
@@ -239,10 +246,10 @@ bool DvxStatusEvaluation::DVX3_Protokoll(const dvx::PointReport& point, const dv
             const QString positionForLog = none       ? QStringLiteral("none")
                                            : position ? QString::number(*position)
                                                       : Text(point.position());
-            StatusLine(t, pointText, QStringLiteral("] = Order request: ") + orderForLog
-                                         + QStringLiteral(" / Position: ") + positionForLog
-                                         + QStringLiteral(" / Quality[") + quality + QStringLiteral("] / ")
-                                         + LitreText(Litres(point), 3) + QStringLiteral(" ltr"));
+            StatusLine(t, pointText,
+                       QStringLiteral("] = Order request: ") + orderForLog + QStringLiteral(" / Position: ") +
+                           positionForLog + QStringLiteral(" / Quality[") + quality + QStringLiteral("] / ") +
+                           LitreText(Litres(point), 3) + QStringLiteral(" ltr"));
             RequestRelease(point, t, record, quality, name, none ? QString() : Text(point.position()));
         } else {
             StatusLine(t, pointText, QStringLiteral("] = No RVL network connection"));
@@ -257,8 +264,8 @@ bool DvxStatusEvaluation::DVX3_Protokoll(const dvx::PointReport& point, const dv
                                      Text(point.quantity()));
         return true;
     default:
-        StatusLine(t, pointText, QStringLiteral("] = Order finished: ") + LitreText(Litres(point), 2)
-                                     + QStringLiteral(" ltr"));
+        StatusLine(t, pointText,
+                   QStringLiteral("] = Order finished: ") + LitreText(Litres(point), 2) + QStringLiteral(" ltr"));
         if (const char* line = ListEndLog(point.status))
             host_.WriteLog(QString::fromUtf8(line));
         ReportFinished(point, t, record, operatorNumber);
@@ -299,15 +306,15 @@ void DvxStatusEvaluation::ReportFinished(const dvx::PointReport& point, const dv
         if (pending->returned && !pending->body.empty())
             queue(pending->body);
     };
-    QString position = heart_->RVL_ORDER_MESSAGE(
-        QString::number(t.address), QString::number(point.point), QString::number(point.status), Litres(point),
-        Trimmed(point.order()), operatorNumber, Text(t.date), Text(t.time), record, whenStored);
+    QString position = heart_->RVL_ORDER_MESSAGE(QString::number(t.address), QString::number(point.point),
+                                                 QString::number(point.status), Litres(point), Trimmed(point.order()),
+                                                 operatorNumber, Text(t.date), Text(t.time), record, whenStored);
     const auto field = dvx::ParseDigits(point.position());
     if (!point.listForm || (field && *field == 0))
         position = QStringLiteral("0000");
     if (!IsFourDigits(position)) {
-        host_.WriteLog(QStringLiteral("STATUSAUSWERTUNG:Position '") + position
-                       + QStringLiteral("' passt nicht ins Telegramm, L mit 0000"));
+        host_.WriteLog(QStringLiteral("STATUSAUSWERTUNG:Position '") + position +
+                       QStringLiteral("' passt nicht ins Telegramm, L mit 0000"));
         position = QStringLiteral("0000");
     }
     pending->body = dvx::BuildClearBody(t.address, point.order(), position.toStdString());
@@ -316,4 +323,4 @@ void DvxStatusEvaluation::ReportFinished(const dvx::PointReport& point, const dv
         queue(pending->body);
 }
 
-} // namespace korvel
+}  // namespace korvel

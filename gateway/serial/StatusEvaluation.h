@@ -35,7 +35,9 @@ public:
     using QueueFunction = std::function<void(const std::string& body)>;
 
     DvxStatusEvaluation(ISerialLinkHost& host, SerialDataLog& dataLog, QueueFunction queue)
-        : host_(host), dataLog_(dataLog), queue_(std::move(queue))
+        : host_(host)
+        , dataLog_(dataLog)
+        , queue_(std::move(queue))
     {
     }
     void setOrderHeart(IOrderHeart* heart) { heart_ = heart; }
@@ -53,8 +55,7 @@ public:
     // kept are evaluated, then the error is reported.
     void EvaluateFourPoint(const dvx::DecodeResult& decoded, std::string_view packet, TOrderClass record,
                            Outcome& outcome);
-    void EvaluateList(const dvx::DecodeResult& decoded, std::string_view packet, TOrderClass record,
-                      Outcome& outcome);
+    void EvaluateList(const dvx::DecodeResult& decoded, std::string_view packet, TOrderClass record, Outcome& outcome);
 
 private:
     void FillRecord(TOrderClass& record, const dvx::PointReport& point, const dvx::ReceivedTelegram& t);
@@ -80,4 +81,4 @@ QString FourPointOperator(std::string_view field);
 // Quantity in litres with the given decimals ("5.000").
 QString LitreText(double litres, int decimals);
 
-} // namespace korvel
+}  // namespace korvel

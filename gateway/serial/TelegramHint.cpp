@@ -79,13 +79,13 @@ void addOrderFields(QStringList& lines, std::string_view body, char kind)
 {
     lines << QStringLiteral("Auftragsnummer: ") + Text(layout::Slice(body, layout::kOrder));
     const bool release = kind == 'F' || kind == 'f';
-    lines << (release ? QStringLiteral("Freigabe: ") : QStringLiteral("Status Zapfauftrag: "))
-                 + Text(layout::Slice(body, layout::kFlag));
+    lines << (release ? QStringLiteral("Freigabe: ") : QStringLiteral("Status Zapfauftrag: ")) +
+                 Text(layout::Slice(body, layout::kFlag));
     if (kind == 'F' || kind == 'L')
         lines << QStringLiteral("Positionsnummer: ") + Text(layout::Slice(body, layout::kPosition));
 }
 
-} // namespace
+}  // namespace
 
 QString TelegramHint(const QString& memoLine)
 {
@@ -106,4 +106,4 @@ QString TelegramHint(const QString& memoLine)
     return lines.join(QStringLiteral("\n\r"));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -11,9 +11,9 @@ TEST(PeerCodec, FramesAndChecksAsTheLineFormatWritesThem)
         const char* body;
         const char* frame;
     };
-    for (const Case& c : {Case{"0T", ">0T<FE"}, Case{"1T", ">1T<FF"}, Case{"AT", ">AT<0F"},
-                          Case{"0F      1234510001", ">0F      1234510001<A1"},
-                          Case{"0L0000001234500000", ">0L0000001234500000<05"}}) {
+    for (const Case& c :
+         {Case{"0T", ">0T<FE"}, Case{"1T", ">1T<FF"}, Case{"AT", ">AT<0F"},
+          Case{"0F      1234510001", ">0F      1234510001<A1"}, Case{"0L0000001234500000", ">0L0000001234500000<05"}}) {
         EXPECT_EQ(Frame(c.body), c.frame);
         EXPECT_EQ(CheckedBody(std::string("noise") + c.frame + "\r\n"), c.body);
     }
@@ -29,18 +29,29 @@ TEST(PeerCodec, StatusBodiesKeepTheirFieldPositions)
         "131226", "1430");
     // ">" is position 1 on the line, so body index = position - 2.
     ASSERT_EQ(four.size(), 92u);
-    EXPECT_EQ(four.substr(22, 20), "1" "00000012345" "05000" "007");
+    EXPECT_EQ(four.substr(22, 20), "1"
+                                   "00000012345"
+                                   "05000"
+                                   "007");
     EXPECT_EQ(four.substr(82, 10), "1312261430");
 
     std::vector<PointState> three(3);
     for (int k = 0; k < 3; ++k)
-        three[static_cast<size_t>(k)] = {.point = k + 8, .status = kFinished, .order = "42", .position = "2",
-                                         .quantityMl = 1500, .operatorField = "3"};
+        three[static_cast<size_t>(k)] = {.point = k + 8,
+                                         .status = kFinished,
+                                         .order = "42",
+                                         .position = "2",
+                                         .quantityMl = 1500,
+                                         .operatorField = "3"};
     const std::string list = ListStatusBody(2, three, "131226", "1430");
     EXPECT_EQ(list.substr(0, 3), "1i3");
     EXPECT_EQ(list.substr(84, 6), "131226");  // date at line position 86
     EXPECT_EQ(list.substr(90, 4), "1430");    // time at line position 92
-    EXPECT_EQ(list.substr(57, 27), "A3" "         42" "0002" "001500" "0003");
+    EXPECT_EQ(list.substr(57, 27), "A3"
+                                   "         42"
+                                   "0002"
+                                   "001500"
+                                   "0003");
     EXPECT_EQ(ListStatusBody(2, {}, "131226", "1430"), "1i01312261430");
 
     EXPECT_TRUE(FourPointStatusBody(1, {{.point = 5}}, "131226", "1430").empty());

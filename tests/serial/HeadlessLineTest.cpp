@@ -31,7 +31,7 @@ struct Peer {
     QString devicePath() const { return output.section('\n', 0, 0).trimmed(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(HeadlessLine, StoredPortIsPolledAtStartAndRequestsAreRefusedWhileTheNetworkIsAway)
 {
@@ -56,7 +56,8 @@ TEST(HeadlessLine, StoredPortIsPolledAtStartAndRequestsAreRefusedWhileTheNetwork
     gateway.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     gateway.start(QStringLiteral(KORVEL_BINARY_DIR "/gateway/Korvel"), {"--headless", "--data-root", root.path()});
     ASSERT_TRUE(gateway.waitForStarted());
-    EXPECT_TRUE(korvel::test::pumpUntil([&] { return peer.output.contains("refused: the point returns to idle"); }, 30000))
+    EXPECT_TRUE(
+        korvel::test::pumpUntil([&] { return peer.output.contains("refused: the point returns to idle"); }, 30000))
         << peer.output.toStdString();
     EXPECT_FALSE(peer.output.contains("violation")) << peer.output.toStdString();
 

@@ -46,7 +46,7 @@ struct DvxPeerProgram {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(HeadlessRoad, RequestAtTheControllerIsReleasedThroughTheNetworkAndDispensed)
 {

@@ -23,7 +23,7 @@ std::vector<int> Polls(PollSchedule& schedule, int n)
     return order;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PollSchedule, ActiveAddressesInTurnWithOneInactiveProbePerPass)
 {
@@ -135,5 +135,6 @@ TEST(Auftragsfreigabe, QueuesTheBodyOrARefusalWhenAFieldDoesNotFit)
     link.AUFTRAGSFREIGABE("37", "12345", "1", "1");
     EXPECT_EQ(link.SENDELISTE().entries(),
               (QStringList{"00F      1234510001", "00F2345678901200000", "01F      1234500000"}));
-    EXPECT_TRUE(host.log.join('\n').contains("AUFTRAGSFREIGABE:seriell:ADR=1 F Auftrag=12345 Freigabe=1 Position=0001"));
+    EXPECT_TRUE(
+        host.log.join('\n').contains("AUFTRAGSFREIGABE:seriell:ADR=1 F Auftrag=12345 Freigabe=1 Position=0001"));
 }

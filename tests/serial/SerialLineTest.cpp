@@ -76,7 +76,10 @@ protected:
         return *link;
     }
     QString settings() const { return dir.filePath("Korvel.ini"); }
-    bool WaitFor(const std::function<bool()>& condition, int ms = 30000) { return korvel::test::pumpUntil(condition, ms); }
+    bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
+    {
+        return korvel::test::pumpUntil(condition, ms);
+    }
 
     QTemporaryDir dir;
     FakeSerialHost host;
@@ -86,7 +89,7 @@ protected:
     std::unique_ptr<TFormVerbindung> link;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SerialLineTest, ActiveAddressesArePolledInTurnWithOneProbePerPass)
 {
@@ -186,7 +189,8 @@ TEST_F(SerialLineTest, FourTimeOutsLoseTheControllerOnceAndAnAnswerBringsItBack)
             line.find(2)->setSilent(true);  // the controller dies while dispensing
     };
     ASSERT_TRUE(Link().PORT_CONNECT(peerEnd.devicePath(), 38400));
-    ASSERT_TRUE(WaitFor([&] { return heart.count("LOST") == 1; })) << host.log.filter("Ser").mid(0, 30).join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return heart.count("LOST") == 1; }))
+        << host.log.filter("Ser").mid(0, 30).join('\n').toStdString();
     EXPECT_EQ(Link().OnlineState(2), 9);
     const int polls = recorder.count('T');
     ASSERT_TRUE(WaitFor([&] { return recorder.count('T') > polls + 80; }));  // two more passes

@@ -67,7 +67,8 @@ public:
                          const QString& Stelle, const QString& Quality, const QString& Username,
                          const QString& Position, const QString& KOMM, TOrderClass) override
     {
-        record({QStringLiteral("ABFRAGE"), {Order, TerminalAdresse, Stelle, Quality, Username, Position, KOMM},
+        record({QStringLiteral("ABFRAGE"),
+                {Order, TerminalAdresse, Stelle, Quality, Username, Position, KOMM},
                 Abgabemenge});
     }
     void DVX_ORDER_ACTIV(const QString& Auftrag, quint8 DVX) override
@@ -83,8 +84,8 @@ public:
                               const QString& Auftragsnummer, const QString& Bediener, const QString& Datum,
                               const QString& Uhrzeit, TOrderClass, std::function<void()> whenStored) override
     {
-        record({QStringLiteral("MESSAGE"), {Adr, Stelle, Status, Auftragsnummer, Bediener, Datum, Uhrzeit},
-                AbgabeMenge});
+        record(
+            {QStringLiteral("MESSAGE"), {Adr, Stelle, Status, Auftragsnummer, Bediener, Datum, Uhrzeit}, AbgabeMenge});
         if (storeAtOnce)
             whenStored();
         else
@@ -101,4 +102,4 @@ private:
     }
 };
 
-} // namespace korvel::test
+}  // namespace korvel::test

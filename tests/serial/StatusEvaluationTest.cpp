@@ -27,8 +27,8 @@ std::string FourPoint(char address, const std::string& b1, const std::string& b2
     return std::string{address, 't'} + b1 + b2 + b3 + b4 + "131226" + "1430";
 }
 
-std::string Record(char point, char status, const std::string& order, const std::string& pos,
-                   const std::string& qty, const std::string& op)
+std::string Record(char point, char status, const std::string& order, const std::string& pos, const std::string& qty,
+                   const std::string& op)
 {
     return std::string{point, status} + order + pos + qty + op;
 }
@@ -64,7 +64,7 @@ protected:
     TFormVerbindung link{host, dir.filePath("Korvel.ini")};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StatusEvaluationTest, FourPointRequestGoesToTheOrderHeartOnce)
 {
@@ -96,7 +96,9 @@ TEST_F(StatusEvaluationTest, FourPointEndIsReportedAndClearedWithPositionZero)
     ASSERT_EQ(heart.count("MESSAGE"), 1);
     EXPECT_EQ(heart.calls[0].args, (QStringList{"11", "3", "4", "00000012345", "0", "131226", "1430"}));
     EXPECT_DOUBLE_EQ(heart.calls[0].quantity, 1.25);
-    EXPECT_EQ(Queued(), QStringList{"AL00000012345" "0" "0000"});
+    EXPECT_EQ(Queued(), QStringList{"AL00000012345"
+                                    "0"
+                                    "0000"});
     EXPECT_TRUE(Logged("STATUSAUSWERTUNG:Abgabe mit Fehler beendet"));
     EXPECT_EQ(link.DVX()[10][2], 4);
 }
@@ -114,24 +116,36 @@ TEST_F(StatusEvaluationTest, ListFormCases)
     const std::vector<Case> cases{
         {"end with a position takes the returned one",
          {List('1', {Record('3', '3', "00000012345", "0002", "001500", "0007")})},
-         "0003", {"MESSAGE"}, {"1L0000001234500003"}},
+         "0003",
+         {"MESSAGE"},
+         {"1L0000001234500003"}},
         {"end without a position clears with 0000",
          {List('1', {Record('3', '3', "00000012345", "0000", "001500", "0007")})},
-         "0003", {"MESSAGE"}, {"1L0000001234500000"}},
+         "0003",
+         {"MESSAGE"},
+         {"1L0000001234500000"}},
         {"stored dispensing from memory is reported too",
          {List('1', {Record('A', '6', "00000000815", "0002", "001500", "0003")})},
-         "0002", {"MESSAGE"}, {"1L0000000081500002"}},
+         "0002",
+         {"MESSAGE"},
+         {"1L0000000081500002"}},
         {"request with a position passes it on",
          {List('1', {Record('1', '1', "00000004711", "0001", "002000", "0012")})},
-         "0000", {"ABFRAGE"}, {}},
+         "0000",
+         {"ABFRAGE"},
+         {}},
         {"count 0 clears the row, so the same end is reported again",
          {List('1', {Record('2', '3', "00000004711", "0001", "000100", "0012")}), List('1', {}),
           List('1', {Record('2', '3', "00000004711", "0001", "000100", "0012")})},
-         "0001", {"MESSAGE", "MESSAGE"}, {"1L0000000471100001", "1L0000000471100001"}},
+         "0001",
+         {"MESSAGE", "MESSAGE"},
+         {"1L0000000471100001", "1L0000000471100001"}},
         {"operator that is no number drops the rest",
          {List('1', {Record('1', '1', "00000004711", "0001", "002000", "00x2"),
                      Record('2', '1', "00000004712", "0001", "002000", "0012")})},
-         "0000", {}, {}},
+         "0000",
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +240,7 @@ TEST_F(StatusEvaluationTest, BadTelegramsAreDroppedWithTheirErrorText)
 
 TEST_F(StatusEvaluationTest, LongerFourPointTelegramIsEvaluatedByItsFourPoints)
 {
-    Receive(FourPoint('0', kIdleBlock, Block('1', "00000012345", "05000", "007")) + Block('1', "00000099999", "01000", "001"));
+    Receive(FourPoint('0', kIdleBlock, Block('1', "00000012345", "05000", "007")) +
+            Block('1', "00000099999", "01000", "001"));
     EXPECT_EQ(heart.count("ABFRAGE"), 1);
 }

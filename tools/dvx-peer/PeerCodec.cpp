@@ -47,11 +47,10 @@ std::string Trim(std::string_view text)
 }
 
 // The fields of one point, each checked against its width.
-bool AppendPoint(std::string& body, const PointState& p, size_t quantityWidth, size_t operatorWidth,
-                 bool withPosition)
+bool AppendPoint(std::string& body, const PointState& p, size_t quantityWidth, size_t operatorWidth, bool withPosition)
 {
-    if (p.status < 0 || p.status > 9 || p.order.size() > kOrderChars || p.quantityMl < 0
-        || p.operatorField.size() > operatorWidth || (withPosition && p.position.size() > kPositionChars))
+    if (p.status < 0 || p.status > 9 || p.order.size() > kOrderChars || p.quantityMl < 0 ||
+        p.operatorField.size() > operatorWidth || (withPosition && p.position.size() > kPositionChars))
         return false;
     const std::string quantity = PadLeft(std::to_string(p.quantityMl), quantityWidth, '0');
     if (quantity.size() > quantityWidth)
@@ -115,7 +114,7 @@ void ReadList(std::string_view body, Answer& a)
     }
 }
 
-} // namespace
+}  // namespace
 
 char AddressChar(int address)
 {
@@ -246,12 +245,20 @@ Answer ReadAnswer(std::string_view packet)
     a.address = AddressOf((*body)[0]);
     a.type = (*body)[1];
     switch (a.type) {
-    case 't': ReadFourPoint(*body, a); break;
-    case 'i': ReadList(*body, a); break;
-    case 'f': a.releasedOrder = Trim(body->substr(2, kOrderChars)); break;
+    case 't':
+        ReadFourPoint(*body, a);
+        break;
+    case 'i':
+        ReadList(*body, a);
+        break;
+    case 'f':
+        a.releasedOrder = Trim(body->substr(2, kOrderChars));
+        break;
     case 'l':
-    case 'v': break;
-    default: a.error = std::string("unknown type ") + a.type;
+    case 'v':
+        break;
+    default:
+        a.error = std::string("unknown type ") + a.type;
     }
     return a;
 }
@@ -277,4 +284,4 @@ std::vector<std::string> TelegramSplitter::feed(std::string_view bytes)
     return done;
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

@@ -51,8 +51,8 @@ std::string PadLeft(std::string_view text, size_t width, char fill);
 struct PointState {
     int point = 1;
     int status = 0;
-    std::string order{};          // filled with blanks to 11
-    std::string position{};       // list form: filled with "0" to 4
+    std::string order{};     // filled with blanks to 11
+    std::string position{};  // list form: filled with "0" to 4
     int64_t quantityMl = 0;
     std::string operatorField{};  // filled with "0" to 3 (four-point) or 4 (list)
 };
@@ -89,7 +89,11 @@ class TelegramSplitter {
 public:
     static constexpr size_t kMaxPacket = 512;
     std::vector<std::string> feed(std::string_view bytes);
-    void reset() { current_.clear(); inside_ = false; }
+    void reset()
+    {
+        current_.clear();
+        inside_ = false;
+    }
     // Telegrams dropped for exceeding kMaxPacket.
     size_t dropped() const { return dropped_; }
 
@@ -99,4 +103,4 @@ private:
     size_t dropped_ = 0;
 };
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer
