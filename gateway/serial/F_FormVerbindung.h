@@ -57,7 +57,7 @@ public:
     bool PortOpen() const override { return ComPort.isOpen(); }
     void Set_FormVerbindungDebugSave(bool AnAus) override { dataLog_.setDebugSave(AnAus); }
 
-    void Clr_DVX_Abgabe_Status_Matrix();
+    void Clr_DVX_Abgabe_Status_Matrix() override;
     // Stops the line and writes the "ONLINE" section; runs once (also from the destructor).
     void FormDestroy();
 

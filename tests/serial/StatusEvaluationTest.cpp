@@ -244,3 +244,14 @@ TEST_F(StatusEvaluationTest, LongerFourPointTelegramIsEvaluatedByItsFourPoints)
             Block('1', "00000099999", "01000", "001"));
     EXPECT_EQ(heart.count("ABFRAGE"), 1);
 }
+
+TEST_F(StatusEvaluationTest, ClearedMatrixLetsTheSameStatusBeEvaluatedAgain)
+{
+    const std::string body = FourPoint('0', kIdleBlock, Block('1', "00000012345", "05000", "007"));
+    Receive(body);
+    link.Clr_DVX_Abgabe_Status_Matrix();
+    EXPECT_EQ(link.DVX()[0][1], 0);
+    Receive(body);
+    EXPECT_EQ(heart.count("ABFRAGE"), 2);
+    EXPECT_TRUE(Logged("Clr_DVX_Abgabe_Status_Matrix..."));
+}

@@ -306,6 +306,14 @@ TEST_F(ControllerPort, TypedDevicePathIsChosenAndConnected)
     EXPECT_EQ(IniLesen("POLLING", "COM", ""), "/dev/serial/by-id/usb-FTDI_RS485-if00-port0");
 }
 
+TEST_F(ControllerPort, MatrixClearButtonClearsTheSerialLinksMatrix)
+{
+    createAndShow();
+    form->ButtonMatrixClear->setVisible(true);
+    form->ButtonMatrixClear->click();
+    EXPECT_EQ(serial.matrixClears, 1);
+}
+
 using Keyboard = FormFixture;
 
 TEST_F(Keyboard, AltF5TwiceReturnsToWidth700AndTheGatewayTab)
