@@ -186,6 +186,10 @@ void TFormMain::WireShellHandlers()
     connect(ButtonCopy, &TButton::onClick, this, &TFormMain::ButtonCopyClick, Qt::UniqueConnection);
     connect(ButtonClear, &TButton::onClick, this, &TFormMain::ButtonClearClick, Qt::UniqueConnection);
     connect(ButtonStop, &TButton::onClick, this, &TFormMain::ButtonStopClick, Qt::UniqueConnection);
+    connect(ButtonMatrixClear, &TButton::onClick, this, [this] {
+        if (ports_.serialLink)
+            ports_.serialLink->Clr_DVX_Abgabe_Status_Matrix();
+    });
     connect(ButtonClose, &TButton::onClick, this, &TFormMain::ToggleDebugMode, Qt::UniqueConnection);
     connect(CheckBoxAutoScrolling, &TCheckBox::onClick, this, [this] { SCOLLING = CheckBoxAutoScrolling->Checked(); });
     connect(CheckBoxSaveLOG, &TCheckBox::onClick, this, &TFormMain::CheckBoxSaveLOGClick, Qt::UniqueConnection);

@@ -3,7 +3,7 @@
 #include "order/FrmMain.h"
 
 #include "platform/Clock.h"
-#include "shell/TelegramHint.h"
+#include "serial/TelegramHint.h"
 #include "shell/UnitUserGlobalIniDatei.h"
 
 namespace korvel {

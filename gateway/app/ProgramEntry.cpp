@@ -5,6 +5,7 @@
 #include "shell/DataFolders.h"
 #include "shell/StopSignals.h"
 #include "shell/UnitDef.h"
+#include "shell/UnitUserGlobalIniDatei.h"
 #include "shell/Unit_Console.h"
 
 #include <QElapsedTimer>
@@ -92,6 +93,7 @@ bool GatewayProgram::start()
     FrmMainPorts ports = form_->Ports();
     shellPorts_->AddTo(ports);
     AddServicesForm(ports);
+    AddSerialLink(ports);
     form_->SetPorts(ports);
     form_->SetFolders(folders);
     SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
@@ -119,10 +121,20 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     ports.qualities = qualities_.get();
 }
 
+void GatewayProgram::AddSerialLink(FrmMainPorts& ports)
+{
+    serialHost_ = std::make_unique<MainFormSerialHost>(*form_);
+    orderHeart_ = std::make_unique<MainFormOrderHeart>(*form_);
+    verbindung_ = std::make_unique<TFormVerbindung>(*serialHost_, SettingsFilePath());
+    verbindung_->SetOrderHeart(orderHeart_.get());
+    ports.serialLink = verbindung_.get();
+}
+
 void GatewayProgram::stop()
 {
     if (!form_)
         return;
+    verbindung_.reset();  // writes the controllers' on-line states
     form_->FormDestroy();
     SetExceptionReporter({});
     form_.reset();

@@ -7,7 +7,9 @@
 #include "app/NetworkClock.h"
 #include "app/QualityLookup.h"
 #include "app/ServicesFormPort.h"
+#include "app/SerialLinkWiring.h"
 #include "app/ShellPorts.h"
+#include "serial/F_FormVerbindung.h"
 #include "shell/UnitStartOnce.h"
 
 #include <QCoreApplication>
@@ -50,6 +52,8 @@ public:
 private:
     // The services form with the network configuration of the settings file.
     void AddServicesForm(FrmMainPorts& ports);
+    // The serial link form with its host and order-heart adapters.
+    void AddSerialLink(FrmMainPorts& ports);
 
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
@@ -59,6 +63,10 @@ private:
     std::unique_ptr<DatabaseQualityLookup> qualities_;
     std::unique_ptr<TFormMain> form_;
     std::unique_ptr<ShellPorts> shellPorts_;
+    // The controller line; goes before the main form it reports to.
+    std::unique_ptr<MainFormSerialHost> serialHost_;
+    std::unique_ptr<MainFormOrderHeart> orderHeart_;
+    std::unique_ptr<TFormVerbindung> verbindung_;
     int exitCode_ = 0;
 };
 

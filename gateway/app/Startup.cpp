@@ -81,6 +81,7 @@ void TFormMain::FormCreate()
     LabelProgramFolder->setCaption(DirProgramFiles);
     LabelDataRoot->setCaption(DataRoot);
     ComboBoxBaud->setItems(kBaudRates);
+    ComboBoxPort->setEditable(true);  // a technician may type a device path
     ComboBoxSeparator->setItems(kSeparators);
     ComboBoxKordalQuality->setEnabled(false);
 
@@ -168,6 +169,11 @@ void TFormMain::FormShow()
         if (RegionalSettingsCheckRunsOn(LabelVersion->Caption()))
             TimerWin7.setEnabled(true);
         StartServices();
+        // The controllers get their answers (refusals while the network is away) and hand
+        // over dispensings finished while the gateway was off, without waiting for the network.
+        DVX_DATEN_POLLEN_START();
+        if (!ports_.serialLink || !ports_.serialLink->PortOpen())
+            POLLING_START = true;  // try again at the first rebuild of the order display
     }
     LabelWLANOrder->setCaption(QString());
     if (ports_.serialLink)

@@ -205,17 +205,23 @@ void TFormMain::DVX_DATEN_POLLEN_START()
         const QString baud = IniLesen(QStringLiteral("POLLING"), QStringLiteral("Baudrate"), QString());
         WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:Port=") + port + QStringLiteral(" Index=")
                  + QString::number(ComboBoxPort->ItemIndex()) + QLatin1Char(' ') + ComboBoxPort->Text());
-        if (port.isEmpty())
-            return;
+        if (port.isEmpty() || (ports_.serialLink && ports_.serialLink->PortOpen()))
+            return;  // nothing stored, or opened already at start-up
         SelectComPort(port);
         if (ComboBoxPort->ItemIndex() < 0) {
             WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:ComPort nicht gefunden. Neu einlesen:"));
             FillComPortList(false);
             SelectComPort(port);
-            if (ComboBoxPort->ItemIndex() < 0) {
-                WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:ComPort nicht gefunden. Abbruch."));
-                return;
-            }
+        }
+        if (ComboBoxPort->ItemIndex() < 0 && IsCharacterDevice(port)) {
+            // A pseudo-terminal, a udev link or an unusual adapter: not listed, but there.
+            WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:ComPort nicht in der Liste, Gerät vorhanden:") + port);
+            ComboBoxPort->setItems(QStringList(ComboBoxPort->Items()) << port);
+            SelectComPort(port);
+        }
+        if (ComboBoxPort->ItemIndex() < 0) {
+            WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:ComPort nicht gefunden. Abbruch."));
+            return;
         }
         const int baudIndex = static_cast<int>(ComboBoxBaud->Items().indexOf(baud));
         if (baudIndex >= 0)

@@ -82,6 +82,8 @@ public:
     virtual void PORT_TRENNEN(const QString& /*Port*/) {}
     virtual bool PortOpen() const { return false; }
     virtual void Set_FormVerbindungDebugSave(bool /*AnAus*/) {}
+    // The debug panel's "Matrix löschen": forget every point's last status.
+    virtual void Clr_DVX_Abgabe_Status_Matrix() {}
 };
 
 // The WLAN link form (Kordal meters).

@@ -116,6 +116,22 @@ void TComboBox::select(int index)
     emit onChange();
 }
 
+void TComboBox::setEditable(bool editable)
+{
+    editable_ = editable;
+    emit changed();
+}
+
+void TComboBox::enterText(const QString& text)
+{
+    const QString entry = text.trimmed();
+    if (!editable_ || !Enabled() || entry.isEmpty())
+        return;
+    if (!items_.contains(entry))
+        setItems(QStringList(items_) << entry);
+    select(static_cast<int>(items_.indexOf(entry)));
+}
+
 void TMemo::append(const QString& line)
 {
     lines_ << line;

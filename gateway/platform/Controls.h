@@ -104,11 +104,17 @@ public:
     QString Text() const { return itemIndex_ >= 0 && itemIndex_ < items_.size() ? items_[itemIndex_] : QString(); }
     // A user's choice: selects, then raises onChange.
     void select(int index);
+    // A field that also takes a typed entry (a device path no enumeration lists).
+    bool Editable() const { return editable_; }
+    void setEditable(bool editable);
+    // A typed entry: added to the items when new, then chosen as by select().
+    void enterText(const QString& text);
 signals:
     void onChange();
 private:
     QStringList items_;
     int itemIndex_ = -1;
+    bool editable_ = false;
 };
 
 // A multi-line text box that is only appended to. Keeps at most maxLines lines, dropping

@@ -9,9 +9,11 @@ namespace korvel::dvx {
 
 namespace {
 
-constexpr size_t kFourPointQuantityWidth = 5, kFourPointOperatorWidth = 3;
-constexpr size_t kListQuantityWidth = 6, kListOperatorWidth = 4;
-constexpr size_t kMaxListRecords = 9;  // the count is one digit
+constexpr size_t kFourPointQuantityWidth = layout::kBlockQuantity.width;
+constexpr size_t kFourPointOperatorWidth = layout::kBlockOperator.width;
+constexpr size_t kListQuantityWidth = layout::kRecordQuantity.width;
+constexpr size_t kListOperatorWidth = layout::kRecordOperator.width;
+constexpr size_t kMaxListRecords = layout::kMaxRecords;  // the count is one digit
 
 // text filled to exactly width, or nothing when it is too long.
 std::optional<std::string> Fit(std::string_view text, size_t width, char fill)
@@ -41,7 +43,7 @@ bool ValidDate(std::string_view date, std::string_view time)
 std::optional<std::string> FourPointBlock(const PointState& p)
 {
     auto status = StatusDigit(p.status);
-    auto order = Fit(p.order, kOrderWidth, ' ');
+    auto order = Fit(p.order, layout::kBlockOrder.width, ' ');
     auto quantity = Quantity(p.quantityMl, kFourPointQuantityWidth);
     auto op = Fit(p.operatorField, kFourPointOperatorWidth, '0');
     if (!status || !order || !quantity || !op)
@@ -53,8 +55,8 @@ std::optional<std::string> ListRecord(const PointState& p)
 {
     const char pointChar = PointToChar(p.point);
     auto status = StatusDigit(p.status);
-    auto order = Fit(p.order, kOrderWidth, ' ');
-    auto position = Fit(p.position, kPositionWidth, '0');
+    auto order = Fit(p.order, layout::kRecordOrder.width, ' ');
+    auto position = Fit(p.position, layout::kRecordPosition.width, '0');
     auto quantity = Quantity(p.quantityMl, kListQuantityWidth);
     auto op = Fit(p.operatorField, kListOperatorWidth, '0');
     if (!pointChar || !status || !order || !position || !quantity || !op)

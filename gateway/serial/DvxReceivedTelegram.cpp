@@ -6,18 +6,6 @@ namespace korvel::dvx {
 
 namespace {
 
-// 0-based index of 1-based line position p.
-constexpr size_t At(size_t p)
-{
-    return p - 1;
-}
-
-// Offset of the status inside a list record (the point character comes first).
-constexpr size_t kRecordStatus = 1;
-
-constexpr size_t kFirstField = At(4);
-constexpr size_t kFourPointEnd = At(94);  // where "<" stands in a "t" telegram
-
 std::string_view Trim(std::string_view text)
 {
     const size_t first = text.find_first_not_of(' ');
@@ -31,40 +19,26 @@ int DigitValue(char c)
     return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-void DecodeFourPointBlock(std::string_view block, int point, PointReport& report)
-{
-    report.point = point;
-    report.pointChar = PointToChar(point);
-    report.status = DigitValue(block[0]);
-    report.field = block;
-}
 
+// frame: ">" through "<"; the layout counts in the body after ">".
 void DecodeFourPoint(std::string_view frame, DecodeResult& result)
 {
-    if (frame.size() != kFourPointEnd + 1) {
+    // Longer "t" telegrams (a fifth block) still carry the four points and the date at
+    // their usual positions; the checksum already vouches for every character.
+    const std::string_view body = frame.substr(1, frame.size() - 2);
+    if (body.size() < layout::kFourPointDateAt + kDateWidth + kTimeWidth) {
         result.error = DecodeError::TelegramData;
         return;
     }
     ReceivedTelegram& t = result.telegram;
-    for (size_t i = 0; i < kFourPointCount; ++i) {
+    for (size_t i = 1; i <= kFourPointCount; ++i) {
         PointReport& report = t.reports[t.reportCount++];
-        DecodeFourPointBlock(frame.substr(kFirstField + i * kFourPointBlockWidth, kFourPointBlockWidth),
-                             static_cast<int>(i) + 1, report);
+        report = ReadFourPointBlock(body, static_cast<int>(i));
         if (report.status < 0)
             result.error = DecodeError::TelegramData;
     }
-    const size_t dateAt = kFirstField + kFourPointCount * kFourPointBlockWidth;
-    t.date = frame.substr(dateAt, kDateWidth);
-    t.time = frame.substr(dateAt + kDateWidth, kTimeWidth);
-}
-
-void DecodeListRecord(std::string_view record, PointReport& report)
-{
-    report.pointChar = record[0];
-    report.point = PointFromChar(record[0]);
-    report.status = DigitValue(record[kRecordStatus]);
-    report.listForm = true;
-    report.field = record;
+    t.date = layout::Slice(body, layout::DateAfter(layout::kFourPointDateAt));
+    t.time = layout::Slice(body, layout::TimeAfter(layout::kFourPointDateAt));
 }
 
 void Fail(DecodeResult& result, DecodeError error, char offending)
@@ -75,34 +49,61 @@ void Fail(DecodeResult& result, DecodeError error, char offending)
 
 void DecodeList(std::string_view frame, DecodeResult& result)
 {
-    const int count = DigitValue(frame[kFirstField]);
+    const std::string_view body = frame.substr(1, frame.size() - 2);
+    const std::string_view countField = layout::Slice(body, layout::kCount);
+    const char countChar = countField.empty() ? '<' : countField[0];
+    const int count = DigitValue(countChar);
     if (count < 0)
-        return Fail(result, DecodeError::ListCount, frame[kFirstField]);
-    const size_t recordsAt = kFirstField + 1;
-    const size_t dateAt = recordsAt + static_cast<size_t>(count) * kListRecordWidth;
-    if (frame.size() != dateAt + kDateWidth + kTimeWidth + 1 || static_cast<size_t>(count) > kMaxReports)
-        return Fail(result, DecodeError::ListLength, frame[kFirstField]);
-    auto record = [&](int k) { return frame.substr(recordsAt + static_cast<size_t>(k) * kListRecordWidth, kListRecordWidth); };
+        return Fail(result, DecodeError::ListCount, countChar);
+    const size_t dateAt = layout::ListDateAt(static_cast<size_t>(count));
+    if (body.size() != dateAt + kDateWidth + kTimeWidth || static_cast<size_t>(count) > kMaxReports)
+        return Fail(result, DecodeError::ListLength, countChar);
     // Reject out-of-range points before anything of the telegram is used.
-    for (int k = 0; k < count; ++k)
-        if (!PointFromChar(record(k)[0]))
-            return Fail(result, DecodeError::ListPoint, record(k)[0]);
+    for (int k = 1; k <= count; ++k) {
+        const PointReport r = ReadListRecord(body, k);
+        if (!r.point)
+            return Fail(result, DecodeError::ListPoint, r.pointChar);
+    }
     ReceivedTelegram& t = result.telegram;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 1; k <= count; ++k) {
         PointReport& report = t.reports[t.reportCount];
-        DecodeListRecord(record(k), report);
+        report = ReadListRecord(body, k);
         if (report.status < 0) {
+            Fail(result, DecodeError::ListStatus, report.statusField()[0]);
             report = {};
-            Fail(result, DecodeError::ListStatus, record(k)[kRecordStatus]);
             break;
         }
         ++t.reportCount;
     }
-    t.date = frame.substr(dateAt, kDateWidth);
-    t.time = frame.substr(dateAt + kDateWidth, kTimeWidth);
+    t.date = layout::Slice(body, layout::DateAfter(dateAt));
+    t.time = layout::Slice(body, layout::TimeAfter(dateAt));
 }
 
 } // namespace
+
+PointReport ReadFourPointBlock(std::string_view body, int n)
+{
+    PointReport report;
+    report.point = n;
+    report.pointChar = PointToChar(n);
+    report.field = layout::Slice(body, layout::Block(static_cast<size_t>(n)));
+    const std::string_view status = layout::Slice(report.field, layout::kBlockStatus);
+    report.status = status.empty() ? -1 : DigitValue(status[0]);
+    return report;
+}
+
+PointReport ReadListRecord(std::string_view body, int k)
+{
+    PointReport report;
+    report.listForm = true;
+    report.field = layout::Slice(body, layout::Record(static_cast<size_t>(k)));
+    const std::string_view point = layout::Slice(report.field, layout::kRecordPoint);
+    const std::string_view status = layout::Slice(report.field, layout::kRecordStatus);
+    report.pointChar = point.empty() ? 0 : point[0];
+    report.point = PointFromChar(report.pointChar);
+    report.status = status.empty() ? -1 : DigitValue(status[0]);
+    return report;
+}
 
 std::string DecodeResult::errorText() const
 {
@@ -150,7 +151,7 @@ DecodeResult DecodeReceivedTelegram(std::string_view packet)
         DecodeList(frame, result);
         break;
     case 'f':
-        t.releasedOrder = Trim(frame.substr(kFirstField, std::min(kOrderWidth, frame.size() - 1 - kFirstField)));
+        t.releasedOrder = Trim(layout::Slice(frame.substr(1, frame.size() - 2), layout::kOrder));
         break;
     case 'l':
     case 'v':

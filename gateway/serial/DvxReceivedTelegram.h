@@ -9,6 +9,8 @@
 //
 // Positions in comments are 1-based, ">" being position 1, as on the line.
 
+#include "serial/DvxTelegramLayout.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -29,11 +31,11 @@ enum PointStatusCode : int {
     kFromMemory = 6,
 };
 
-inline constexpr size_t kFourPointBlockWidth = 20;
-inline constexpr size_t kFourPointCount = 4;
-inline constexpr size_t kListRecordWidth = 27;
-inline constexpr size_t kDateWidth = 6;  // DDMMYY
-inline constexpr size_t kTimeWidth = 4;  // HHMM
+inline constexpr size_t kFourPointBlockWidth = layout::kBlockWidth;
+inline constexpr size_t kFourPointCount = layout::kFourPointCount;
+inline constexpr size_t kListRecordWidth = layout::kRecordWidth;
+inline constexpr size_t kDateWidth = layout::kDateWidth;  // DDMMYY
+inline constexpr size_t kTimeWidth = layout::kTimeWidth;  // HHMM
 // An order number of eleven zeros: the operator asked without an order number.
 inline constexpr std::string_view kNoOrder = "00000000000";
 
@@ -60,14 +62,6 @@ inline int64_t FourPointOperatorNumber(std::string_view field)
     return ParseDigits(field).value_or(0);
 }
 
-// Where the fields stand: four-point block = status, order 11, quantity 5, operator 3;
-// list record = point, status, order 11, position 4, quantity 6, operator 4.
-namespace layout {
-inline constexpr size_t kBlockOrder = 1, kBlockQuantity = 12, kBlockOperator = 17;
-inline constexpr size_t kRecordOrder = 2, kRecordPosition = 13, kRecordQuantity = 17, kRecordOperator = 23;
-inline constexpr size_t kFourPointQuantityWidth = 5, kFourPointOperatorWidth = 3;
-inline constexpr size_t kListQuantityWidth = 6, kListOperatorWidth = 4;
-} // namespace layout
 
 // One point block ("t") or record ("i"). Texts are views into the packet given to
 // DecodeReceivedTelegram: keep the packet alive while the result is used. Fields are
@@ -81,23 +75,20 @@ struct PointReport {
     std::string_view field{};  // the whole 20-character block or 27-character record
 
     // 11 characters as received.
-    std::string_view order() const { return field.substr(listForm ? layout::kRecordOrder : layout::kBlockOrder, 11); }
+    std::string_view order() const { return at(layout::kRecordOrder, layout::kBlockOrder); }
     // List form: 4 characters as received; four-point form: empty.
-    std::string_view position() const { return listForm ? field.substr(layout::kRecordPosition, 4) : std::string_view(); }
-    // Millilitre digits as received (5 or 6 characters).
-    std::string_view quantity() const
+    std::string_view position() const
     {
-        return listForm ? field.substr(layout::kRecordQuantity, layout::kListQuantityWidth)
-                        : field.substr(layout::kBlockQuantity, layout::kFourPointQuantityWidth);
+        return listForm ? layout::Slice(field, layout::kRecordPosition) : std::string_view();
     }
+    // The status character as received.
+    std::string_view statusField() const { return at(layout::kRecordStatus, layout::kBlockStatus); }
+    // Millilitre digits as received (5 or 6 characters).
+    std::string_view quantity() const { return at(layout::kRecordQuantity, layout::kBlockQuantity); }
     // Empty when the field is not all digits.
     std::optional<int64_t> quantityMl() const { return ParseDigits(quantity()); }
     // As received (3 or 4 characters).
-    std::string_view operatorField() const
-    {
-        return listForm ? field.substr(layout::kRecordOperator, layout::kListOperatorWidth)
-                        : field.substr(layout::kBlockOperator, layout::kFourPointOperatorWidth);
-    }
+    std::string_view operatorField() const { return at(layout::kRecordOperator, layout::kBlockOperator); }
     // Four-point form: always set ("_" anywhere or not a number gives 0).
     // List form: set when the field is all digits.
     std::optional<int64_t> operatorNumber() const
@@ -105,8 +96,23 @@ struct PointReport {
         return listForm ? ParseDigits(operatorField()) : std::optional(FourPointOperatorNumber(operatorField()));
     }
     // Four-point form: the 19 characters after the status.
-    std::string_view block() const { return listForm ? std::string_view() : field.substr(1); }
+    std::string_view block() const
+    {
+        return listForm ? std::string_view() : layout::Slice(field, {1, layout::kBlockWidth - 1});
+    }
+
+private:
+    std::string_view at(layout::Field inRecord, layout::Field inBlock) const
+    {
+        return layout::Slice(field, listForm ? inRecord : inBlock);
+    }
 };
+
+// Block n (1-based) or record k of a body (the text after ">") read by position alone,
+// without any check and cut short where the text ends: for the monitor's hint, which
+// explains whatever stands on the line. The decoder reads its blocks and records with them.
+PointReport ReadFourPointBlock(std::string_view body, int n);
+PointReport ReadListRecord(std::string_view body, int k);
 
 // At most 9 list records (one count digit) or 4 four-point blocks.
 inline constexpr size_t kMaxReports = 9;
@@ -152,7 +158,8 @@ struct DecodeResult {
 // Decodes one received packet (anything before ">" and after the checksum is ignored).
 // Never throws, never allocates and never reads outside the input.
 //
-// "t": the layout must be exact ("<" at position 94). A block whose status is not a
+// "t": "<" at position 94 or later; a longer telegram (a fifth block) is read by the
+//      positions of the four-point form. A block whose status is not a
 //      digit gets status -1 and makes the error TelegramData; the other blocks are
 //      still decoded.
 // "i": the count must be a digit and "<" must stand at position 27n + 15; every point

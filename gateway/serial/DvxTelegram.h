@@ -6,6 +6,8 @@
 // A frame is ">" + body + "<" + two upper-case hex digits; CR LF follow on the line.
 // The checksum is the low 8 bits of the sum of the character codes from ">" to "<".
 
+#include "serial/DvxTelegramLayout.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,8 +23,8 @@ inline constexpr int kMaxPoints = 10;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Field widths of the "F" and "L" bodies.
-inline constexpr size_t kOrderWidth = 11;
-inline constexpr size_t kPositionWidth = 4;
+inline constexpr size_t kOrderWidth = layout::kOrder.width;
+inline constexpr size_t kPositionWidth = layout::kPosition.width;
 
 // Low 8 bits of the sum of the character codes of text.
 uint8_t ChecksumOf(std::string_view text);

@@ -1,5 +1,9 @@
 #include "serial/UnitComPortListe.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -46,6 +50,12 @@ void GetComPortList(QStringList& list, const QString& byIdFolder, const QStringL
         if (!coveredDevices.contains(canonical.isEmpty() ? port : canonical))
             AppendOnce(list, port);
     }
+}
+
+bool IsCharacterDevice(const QString& path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 } // namespace korvel

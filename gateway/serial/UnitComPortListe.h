@@ -12,6 +12,9 @@ namespace korvel {
 
 inline constexpr const char* kSerialByIdFolder = "/dev/serial/by-id";
 
+// True when path (or the file a link points to) is a character device.
+bool IsCharacterDevice(const QString& path);
+
 // Appends the ports found that are not yet in list; removes nothing.
 void GetComPortList(QStringList& list);
 

@@ -71,6 +71,12 @@ QComboBox* BindComboBox(TComboBox* control, QWidget* parent)
 {
     auto* combo = follow(control, new QComboBox(parent), [control](QComboBox* w, const QString&) {
         const QSignalBlocker block(w);
+        if (w->isEditable() != control->Editable()) {
+            w->setEditable(control->Editable());
+            if (QLineEdit* typed = w->lineEdit())
+                QObject::connect(typed, &QLineEdit::editingFinished, control,
+                                 [control, typed] { control->enterText(typed->text()); });
+        }
         QStringList shown;
         for (int i = 0; i < w->count(); ++i)
             shown << w->itemText(i);

@@ -81,11 +81,26 @@ TEST(DvxReceivedTelegram, FourPointBadBlockIsReportedAndTheOthersStillDecode)
     EXPECT_EQ(r->telegram.points()[3].status, kIdle);
 }
 
-TEST(DvxReceivedTelegram, FourPointLayoutMustBeExact)
+TEST(DvxReceivedTelegram, FourPointLayoutTooShortIsRejected)
 {
     const std::string body = BuildFourPointStatusBody(5, {}, "121226", "1430");
-    for (const std::string& wrong : {body.substr(0, body.size() - 1), body + "0", std::string("4t")})
+    for (const std::string& wrong : {body.substr(0, body.size() - 1), std::string("4t")})
         EXPECT_EQ(Decode(wrong)->errorText(), "wrong telegram data") << wrong;
+}
+
+// A "t" telegram with a fifth block is read by the four-point positions.
+TEST(DvxReceivedTelegram, LongerFourPointTelegramKeepsItsFourPoints)
+{
+    const std::string body = BuildFourPointStatusBody(5, {{.point = 2, .status = kReleaseRequest, .order = "12345",
+                                                           .quantityMl = 800, .operatorField = "7"}},
+                                                      "121226", "1430");
+    const auto r = Decode(body + "100000012345008000070");
+    ASSERT_TRUE(r->ok()) << r->errorText();
+    ASSERT_EQ(r->telegram.points().size(), 4u);
+    EXPECT_EQ(r->telegram.points()[1].status, kReleaseRequest);
+    EXPECT_EQ(r->telegram.points()[1].quantityMl(), 800);
+    EXPECT_EQ(r->telegram.date, "121226");
+    EXPECT_EQ(r->telegram.time, "1430");
 }
 
 TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)

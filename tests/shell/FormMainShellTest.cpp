@@ -293,6 +293,56 @@ TEST_F(ControllerPort, AutomaticConnectUsesTheStoredPortAndStopsWhenItIsGone)
     EXPECT_TRUE(logged().contains("DVX_DATEN_POLLEN_START:ComPort nicht gefunden. Abbruch."));
 }
 
+// The stored port opens at the first show, before the network is there, so the controllers
+// get answers and hand over what they finished while the gateway was off.
+TEST_F(ControllerPort, StoredPortOpensAtStartWithoutWaitingForTheNetwork)
+{
+    create();
+    IniSchreiben("POLLING", "COM", "/dev/null");  // a character device no enumeration lists
+    IniSchreiben("POLLING", "Baudrate", "19200");
+    form->FormShow();
+    EXPECT_EQ(serial.connects, QStringList({"/dev/null@19200"}));
+    EXPECT_FALSE(form->POLLING_START);
+    EXPECT_TRUE(logged().contains("DVX_DATEN_POLLEN_START:ComPort nicht in der Liste, Gerät vorhanden:/dev/null"));
+
+    emit form->ControllerPollingStartDue();  // the first rebuild leaves the open port alone
+    EXPECT_EQ(serial.connects.size(), 1);
+    EXPECT_TRUE(serial.open);
+}
+
+TEST_F(ControllerPort, StoredPortThatCannotOpenAtStartIsTriedAgainAtTheFirstRebuild)
+{
+    create();
+    serial.connectResult = false;
+    IniSchreiben("POLLING", "COM", "/dev/null");
+    IniSchreiben("POLLING", "Baudrate", "19200");
+    form->FormShow();
+    EXPECT_TRUE(form->POLLING_START);
+    serial.connectResult = true;
+    emit form->ControllerPollingStartDue();
+    EXPECT_EQ(serial.connects.size(), 2);
+    EXPECT_TRUE(serial.open);
+}
+
+TEST_F(ControllerPort, TypedDevicePathIsChosenAndConnected)
+{
+    createAndShow();
+    form->ComboBoxPort->enterText(" /dev/serial/by-id/usb-FTDI_RS485-if00-port0 ");
+    EXPECT_EQ(form->ComboBoxPort->Text(), "/dev/serial/by-id/usb-FTDI_RS485-if00-port0");
+    form->ButtonConnect->click();
+    ASSERT_EQ(serial.connects.size(), 1);
+    EXPECT_TRUE(serial.connects[0].startsWith("/dev/serial/by-id/usb-FTDI_RS485-if00-port0@"));
+    EXPECT_EQ(IniLesen("POLLING", "COM", ""), "/dev/serial/by-id/usb-FTDI_RS485-if00-port0");
+}
+
+TEST_F(ControllerPort, MatrixClearButtonClearsTheSerialLinksMatrix)
+{
+    createAndShow();
+    form->ButtonMatrixClear->setVisible(true);
+    form->ButtonMatrixClear->click();
+    EXPECT_EQ(serial.matrixClears, 1);
+}
+
 using Keyboard = FormFixture;
 
 TEST_F(Keyboard, AltF5TwiceReturnsToWidth700AndTheGatewayTab)

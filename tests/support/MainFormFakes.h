@@ -115,6 +115,8 @@ public:
     }
     void PORT_TRENNEN(const QString&) override { open = false; }
     bool PortOpen() const override { return open; }
+    void Clr_DVX_Abgabe_Status_Matrix() override { ++matrixClears; }
+    int matrixClears = 0;
 };
 
 class FakeWlanLink : public IWlanLink {

@@ -1,6 +1,6 @@
 #include "ControllerLine.h"
 
-#include "serial/DvxTelegram.h"
+#include "PeerCodec.h"
 
 #include <charconv>
 
@@ -8,7 +8,7 @@ namespace korvel::dvxpeer {
 
 bool ControllerLine::add(int address, StatusForm form)
 {
-    if (address < 1 || address > dvx::kMaxAddress)
+    if (address < 1 || address > kAddresses)
         return false;
     controllers_.insert_or_assign(address, SimulatedController(address, form));
     return true;
@@ -36,7 +36,7 @@ LineExchange ControllerLine::handle(std::string_view packet, std::string_view da
         exchange.note = "controller is silent";
         return exchange;
     }
-    exchange.answer = dvx::FrameTelegram(*body) + std::string(dvx::kLineEnd);
+    exchange.answer = Frame(*body) + std::string(kCrLf);
     return exchange;
 }
 

@@ -1,12 +1,9 @@
 #include "DemoMaster.h"
 
-#include "serial/DvxTelegram.h"
 
 namespace korvel::dvxpeer {
 
 namespace {
-
-using namespace korvel::dvx;
 
 QString Litres(int64_t ml)
 {
@@ -26,12 +23,12 @@ std::string OrderDigits(std::string_view order)
     return std::string(order.substr(first, order.find_last_not_of(' ') - first + 1));
 }
 
-QString ExplainPoint(const PointReport& p)
+QString ExplainPoint(const AnswerPoint& p)
 {
     const QString where = QStringLiteral("point %1 ").arg(p.point);
-    const QString order = Text(p.order()).trimmed();
-    const QString amount = p.quantityMl() ? Litres(*p.quantityMl()) : QStringLiteral("? l");
-    const QString op = p.operatorNumber() ? QString::number(*p.operatorNumber()) : Text(p.operatorField());
+    const QString order = Text(p.order).trimmed();
+    const QString amount = p.quantityMl ? Litres(*p.quantityMl) : QStringLiteral("? l");
+    const QString op = Text(p.operatorField);
     switch (p.status) {
     case kIdle: return where + "idle";
     case kReleaseRequest:
@@ -47,11 +44,10 @@ QString ExplainPoint(const PointReport& p)
 
 } // namespace
 
-QString ExplainAnswer(const DecodeResult& result)
+QString ExplainAnswer(const Answer& t)
 {
-    if (!result.ok())
-        return "error: " + QString::fromStdString(result.errorText());
-    const ReceivedTelegram& t = result.telegram;
+    if (!t.error.empty())
+        return "error: " + QString::fromStdString(t.error);
     switch (t.type) {
     case 'f': return "released order " + Text(t.releasedOrder) + " (f)";
     case 'l': return QStringLiteral("cleared (l)");
@@ -59,7 +55,7 @@ QString ExplainAnswer(const DecodeResult& result)
     default: break;
     }
     QStringList busy;
-    for (const PointReport& p : t.points())
+    for (const AnswerPoint& p : t.points)
         if (p.status != kIdle)
             busy << ExplainPoint(p);
     const QString form = t.type == 't' ? QStringLiteral("four-point status") : QStringLiteral("list status");
@@ -107,25 +103,25 @@ void DemoMaster::transmitNext()
     if (addresses_.empty())
         return;
     const int address = addresses_[nextAddress_++ % addresses_.size()];
-    transmit(BuildPollBody(address), QStringLiteral("poll controller %1").arg(address));
+    transmit(std::string{AddressChar(address), 'T'}, QStringLiteral("poll controller %1").arg(address));
 }
 
 void DemoMaster::transmit(const std::string& body, const QString& why)
 {
-    sentFrame_ = FrameTelegram(body);
+    sentFrame_ = Frame(body);
     sentWhy_ = why;
-    sentAddress_ = AddressFromChar(body[0]);
+    sentAddress_ = AddressOf(body[0]);
     sentIsPoll_ = body.size() == 2 && body[1] == 'T';
     ++sent_;
     waiting_ = true;
-    assembler_.reset();
-    port_.write(QByteArray::fromStdString(sentFrame_ + std::string(kLineEnd)));
+    splitter_.reset();
+    port_.write(QByteArray::fromStdString(sentFrame_ + std::string(kCrLf)));
     answerTimer_.start(kAnswerTimeoutMs);
 }
 
 void DemoMaster::onBytes(const QByteArray& bytes)
 {
-    for (const std::string& packet : assembler_.feed(std::string_view(bytes.constData(), bytes.size())))
+    for (const std::string& packet : splitter_.feed(std::string_view(bytes.constData(), bytes.size())))
         onAnswer(packet);
 }
 
@@ -135,20 +131,21 @@ void DemoMaster::onAnswer(const std::string& packet)
         return;
     answerTimer_.stop();
     ++answers_;
-    const DecodeResult result = DecodeReceivedTelegram(packet);
+    const Answer result = ReadAnswer(packet);
+    const bool ok = result.error.empty();
     const QString explanation = ExplainAnswer(result);
-    const int address = result.telegram.address;
-    const bool quietRepeat = sentIsPoll_ && result.ok() && lastExplanation_[address] == explanation
+    const int address = result.address;
+    const bool quietRepeat = sentIsPoll_ && ok && lastExplanation_[address] == explanation
                              && missed_[address] == 0;
     if (!quietRepeat) {
         emit logLine(QStringLiteral("gateway   %1   %2").arg(QString::fromStdString(sentFrame_), -26).arg(sentWhy_));
-        emit logLine(QStringLiteral("DVX %1    %2").arg(address, -2).arg(QString::fromStdString(PrintableTelegram(packet))));
+        emit logLine(QStringLiteral("DVX %1    %2").arg(address, -2).arg(QString::fromStdString(Printable(packet))));
         emit logLine(QStringLiteral("            -> %1").arg(explanation));
     }
-    if (result.ok()) {
+    if (ok) {
         lastExplanation_[address] = explanation;
         missed_[address] = 0;
-        evaluate(result.telegram);
+        evaluate(result);
     } else {
         ++errors_;
     }
@@ -173,37 +170,43 @@ void DemoMaster::onTimeout()
     scheduleNext();
 }
 
-void DemoMaster::evaluate(const ReceivedTelegram& t)
+void DemoMaster::evaluate(const Answer& t)
 {
     if (t.type != 't' && t.type != 'i')
         return;
     auto& row = matrix_.try_emplace(t.address).first->second;
-    if (t.type == 'i' && t.points().empty())
+    if (t.type == 'i' && t.points.empty())
         row.fill(kIdle);
-    for (const PointReport& p : t.points())
+    for (const AnswerPoint& p : t.points)
         evaluatePoint(t, p);
 }
 
-void DemoMaster::evaluatePoint(const ReceivedTelegram& t, const PointReport& p)
+// Release and refusal bodies: address, "F", order filled with blanks to 11, flag, position.
+static std::string ReleaseBody(int address, std::string_view order, char flag, std::string_view position)
+{
+    return std::string{AddressChar(address), 'F'} + PadLeft(order, kOrderChars, ' ') + flag
+           + PadLeft(position, kPositionChars, '0');
+}
+
+void DemoMaster::evaluatePoint(const Answer& t, const AnswerPoint& p)
 {
     int& last = matrix_[t.address][static_cast<size_t>(p.point - 1)];
     if (p.status == last)
         return;
     last = p.status;
-    const std::string addressText = std::to_string(t.address);
-    const std::string_view position = t.type == 'i' ? p.position() : std::string_view("0000");
+    const std::string_view position = t.type == 'i' ? std::string_view(p.position) : std::string_view("0000");
     if (p.status == kReleaseRequest) {
-        const std::string digits = OrderDigits(p.order());
+        const std::string digits = OrderDigits(p.order);
         if (knownOrders_.count(digits)) {
-            queue_.emplace_back(BuildReleaseBody(addressText, digits, "1", position),
+            queue_.emplace_back(ReleaseBody(t.address, digits, '1', position),
                                 QStringLiteral("release order %1").arg(QString::fromStdString(digits)));
         } else {
-            queue_.emplace_back(BuildReleaseBody(addressText, p.order(), "0", position),
+            queue_.emplace_back(ReleaseBody(t.address, p.order, '0', position),
                                 QStringLiteral("refuse: order %1 is not open").arg(QString::fromStdString(digits)));
             last = kIdle;
         }
     } else if (p.status >= kFinished && p.status <= kFromMemory) {
-        queue_.emplace_back(BuildClearBody(t.address, p.order(), position),
+        queue_.emplace_back(std::string{AddressChar(t.address), 'L'} + p.order + '0' + PadLeft(position, kPositionChars, '0'),
                             QStringLiteral("clear point %1 after the report").arg(p.point));
     }
 }

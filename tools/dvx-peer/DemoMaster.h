@@ -2,12 +2,11 @@
 // A small stand-in for the gateway's side of the line, used only by the demonstration:
 // it polls the controllers in turn, releases requests for the orders it knows and
 // refuses the others, clears finished dispensings, and narrates every exchange.
-// It is built on the gateway's own telegram functions.
+// It reads and writes telegrams with the peer's own codec.
 
 #include "LinePort.h"
 
-#include "serial/DvxPacketAssembler.h"
-#include "serial/DvxReceivedTelegram.h"
+#include "PeerCodec.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -24,7 +23,7 @@ namespace korvel::dvxpeer {
 
 // One line telling what a decoded answer means, e.g. "point 2 asks for a release of
 // order 00000012345: 5.000 l, operator 7".
-QString ExplainAnswer(const dvx::DecodeResult& result);
+QString ExplainAnswer(const Answer& answer);
 
 class DemoMaster : public QObject {
     Q_OBJECT
@@ -55,8 +54,8 @@ private:
     void onBytes(const QByteArray& bytes);
     void onAnswer(const std::string& packet);
     void onTimeout();
-    void evaluate(const dvx::ReceivedTelegram& t);
-    void evaluatePoint(const dvx::ReceivedTelegram& t, const dvx::PointReport& p);
+    void evaluate(const Answer& a);
+    void evaluatePoint(const Answer& a, const AnswerPoint& p);
     void scheduleNext();
 
     LinePort& port_;
@@ -67,7 +66,7 @@ private:
     std::map<int, std::array<int, 10>> matrix_;          // last status per address and point
     std::map<int, int> missed_;                          // time-outs in a row per address
     std::map<int, QString> lastExplanation_;
-    dvx::DvxPacketAssembler assembler_;
+    TelegramSplitter splitter_;
     std::string sentFrame_;
     QString sentWhy_;
     int sentAddress_ = 0;

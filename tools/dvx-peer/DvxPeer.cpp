@@ -1,6 +1,5 @@
 #include "DvxPeer.h"
 
-#include "serial/DvxTelegram.h"
 
 #include <QDateTime>
 
@@ -8,9 +7,9 @@ namespace korvel::dvxpeer {
 
 namespace {
 
-QString Printable(const std::string& telegram)
+QString PrintableText(const std::string& telegram)
 {
-    return QString::fromLatin1(dvx::PrintableTelegram(telegram));
+    return QString::fromStdString(Printable(telegram));
 }
 
 } // namespace
@@ -51,13 +50,13 @@ void DvxPeer::nextStep()
 
 void DvxPeer::onBytes(const QByteArray& bytes)
 {
-    const size_t overflowsBefore = assembler_.overflows();
-    for (const std::string& packet : assembler_.feed(std::string_view(bytes.constData(), bytes.size())))
+    const size_t droppedBefore = splitter_.dropped();
+    for (const std::string& packet : splitter_.feed(std::string_view(bytes.constData(), bytes.size())))
         onPacket(packet);
-    if (assembler_.overflows() != overflowsBefore) {
+    if (splitter_.dropped() != droppedBefore) {
         ++violations_;
         emit logLine(QStringLiteral("violation: telegram longer than %1 bytes without LF, dropped")
-                         .arg(dvx::DvxPacketAssembler::kMaxPacket));
+                         .arg(TelegramSplitter::kMaxPacket));
     }
 }
 
@@ -72,10 +71,10 @@ void DvxPeer::onPacket(const std::string& packet)
                                                now.toString("HHmm").toStdString());
     for (const std::string& violation : exchange.check.violations) {
         ++violations_;
-        emit logLine("violation: " + QString::fromStdString(violation) + ": " + Printable(packet));
+        emit logLine("violation: " + QString::fromStdString(violation) + ": " + PrintableText(packet));
     }
     if (logTelegrams_) {
-        QString text = "RX " + Printable(packet);
+        QString text = "RX " + PrintableText(packet);
         if (!exchange.note.empty())
             text += "  (" + QString::fromStdString(exchange.note) + ")";
         emit logLine(text);
@@ -89,7 +88,7 @@ void DvxPeer::sendAnswer(const std::string& answer, int64_t requestBytes)
     lastAnswer_ = answer;
     auto write = [this, answer] {
         if (logTelegrams_)
-            emit logLine("TX " + Printable(answer));
+            emit logLine("TX " + PrintableText(answer));
         port_.write(QByteArray::fromStdString(answer));
     };
     if (baud_ <= 0) {

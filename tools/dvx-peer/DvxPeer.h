@@ -7,7 +7,7 @@
 #include "LinePort.h"
 #include "PeerScript.h"
 
-#include "serial/DvxPacketAssembler.h"
+#include "PeerCodec.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -43,7 +43,7 @@ private:
 
     ControllerLine& line_;
     LinePort& port_;
-    dvx::DvxPacketAssembler assembler_;
+    TelegramSplitter splitter_;
     int baud_ = 0;
     bool logTelegrams_ = false;
     int violations_ = 0;

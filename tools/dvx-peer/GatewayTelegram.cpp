@@ -1,6 +1,6 @@
 #include "GatewayTelegram.h"
 
-#include "serial/DvxTelegram.h"
+#include "PeerCodec.h"
 
 #include <cctype>
 
@@ -8,9 +8,7 @@ namespace korvel::dvxpeer {
 
 namespace {
 
-using namespace korvel::dvx;
-
-constexpr size_t kOrderAndFieldsBody = 2 + kOrderWidth + 1 + kPositionWidth;  // "F" and "L"
+constexpr size_t kOrderAndFieldsBody = 2 + kOrderChars + 1 + kPositionChars;  // "F" and "L"
 
 bool AllDigits(std::string_view text)
 {
@@ -41,13 +39,13 @@ std::string_view CheckFrame(std::string_view packet, std::vector<std::string>& v
         violations.push_back("checksum digits missing");
         return {};
     }
-    if (!TelegramChecksumOk(packet))
+    if (!CheckedBody(packet))
         violations.push_back("wrong checksum");
     else
         frameOk = true;
     if (!UpperHex(packet[end + 1]) || !UpperHex(packet[end + 2]))
         violations.push_back("checksum digits not upper-case hexadecimal");
-    if (packet.substr(end + 3) != kLineEnd)
+    if (packet.substr(end + 3) != kCrLf)
         violations.push_back("not ended by exactly CR LF after the checksum");
     return packet.substr(start + 1, end - start - 1);
 }
@@ -61,9 +59,9 @@ void CheckOrderFields(std::string_view body, GatewayCheck& check)
         check.usable = false;
         return;
     }
-    t.order = std::string(body.substr(2, kOrderWidth));
-    t.flag = body[2 + kOrderWidth];
-    t.position = std::string(body.substr(3 + kOrderWidth, kPositionWidth));
+    t.order = std::string(body.substr(2, kOrderChars));
+    t.flag = body[2 + kOrderChars];
+    t.position = std::string(body.substr(3 + kOrderChars, kPositionChars));
     const bool flagOk = t.type == 'F' ? (t.flag == '0' || t.flag == '1') : t.flag == '0';
     if (!flagOk) {
         check.violations.push_back(std::string("flag '") + t.flag + "' not allowed in " + t.type);
@@ -89,7 +87,7 @@ GatewayCheck CheckGatewayTelegram(std::string_view packet)
     }
     GatewayTelegram& t = check.telegram;
     t.addressChar = body[0];
-    t.address = AddressFromChar(body[0]);
+    t.address = AddressOf(body[0]);
     t.type = body[1];
     check.usable = frameOk;
     if (!t.address) {

@@ -1,8 +1,6 @@
 #include "SimulatedController.h"
 
-#include "serial/DvxControllerTelegram.h"
-#include "serial/DvxReceivedTelegram.h"
-#include "serial/DvxTelegram.h"
+#include "PeerCodec.h"
 
 #include <algorithm>
 
@@ -10,7 +8,6 @@ namespace korvel::dvxpeer {
 
 namespace {
 
-using namespace korvel::dvx;
 
 // The gateway fills orders with blanks, the keypad with zeros: compare the digits.
 std::string_view OrderDigits(std::string_view order)
@@ -47,7 +44,7 @@ SimulatedController::SimulatedController(int address, StatusForm form) : address
 
 int SimulatedController::pointCount() const
 {
-    return form_ == StatusForm::FourPoint ? static_cast<int>(kFourPointCount) : kMaxPoints;
+    return form_ == StatusForm::FourPoint ? 4 : 10;
 }
 
 bool SimulatedController::requestRelease(int point, std::string_view order, int64_t quantityMl,
@@ -56,13 +53,13 @@ bool SimulatedController::requestRelease(int point, std::string_view order, int6
     const bool fourPoint = form_ == StatusForm::FourPoint;
     const size_t operatorWidth = fourPoint ? 3 : 4;
     const int64_t maxQuantity = fourPoint ? 99999 : 999999;  // 5 or 6 digits on the line
-    if (!validPoint(point) || points_[point - 1].status != kIdle || order.size() > kOrderWidth
-        || position.size() > kPositionWidth || operatorNumber.size() > operatorWidth || quantityMl < 0
+    if (!validPoint(point) || points_[point - 1].status != kIdle || order.size() > kOrderChars
+        || position.size() > kPositionChars || operatorNumber.size() > operatorWidth || quantityMl < 0
         || quantityMl > maxQuantity || finalStatus < kFinished || finalStatus > kInterrupted)
         return false;
     SimulatedPoint& p = points_[point - 1];
-    p = {.status = kReleaseRequest, .order = LeftFill(order, kOrderWidth, '0'),
-         .position = LeftFill(position, kPositionWidth, '0'), .quantityMl = quantityMl, .targetMl = quantityMl,
+    p = {.status = kReleaseRequest, .order = PadLeft(order, kOrderChars, '0'),
+         .position = PadLeft(position, kPositionChars, '0'), .quantityMl = quantityMl, .targetMl = quantityMl,
          .operatorNumber = std::string(operatorNumber), .finalStatus = finalStatus};
     return true;
 }
@@ -106,8 +103,8 @@ std::string SimulatedController::statusBody(std::string_view date, std::string_v
         states.push_back({.point = i + 1, .status = p.status, .order = p.order, .position = p.position,
                           .quantityMl = p.quantityMl, .operatorField = p.operatorNumber});
     }
-    return form_ == StatusForm::FourPoint ? BuildFourPointStatusBody(address_, states, date, time)
-                                          : BuildListStatusBody(address_, states, date, time);
+    return form_ == StatusForm::FourPoint ? FourPointStatusBody(address_, states, date, time)
+                                          : ListStatusBody(address_, states, date, time);
 }
 
 // Called after each status answer, so the gateway sees every step of the quantity.
@@ -141,19 +138,19 @@ std::string SimulatedController::onRelease(const GatewayTelegram& telegram, std:
     if (!p) {
         if (note)
             *note = "no request for this order: acknowledged with v";
-        return BuildAcknowledgeBody(address_, 'v');
+        return AcknowledgeBody(address_, 'v');
     }
     if (telegram.flag == '0') {
         *p = Idle();
         if (note)
             *note = "refused: the point returns to idle";
-        return BuildAcknowledgeBody(address_, 'l');
+        return AcknowledgeBody(address_, 'l');
     }
     p->status = kDispensing;
     p->quantityMl = 0;
     if (note)
         *note = "released: dispensing starts";
-    return BuildAcknowledgeBody(address_, 'f', telegram.order);
+    return AcknowledgeBody(address_, 'f', telegram.order);
 }
 
 std::string SimulatedController::onClear(const GatewayTelegram& telegram, std::string* note)
@@ -165,7 +162,7 @@ std::string SimulatedController::onClear(const GatewayTelegram& telegram, std::s
     } else if (note) {
         *note = "nothing to clear for this order";
     }
-    return BuildAcknowledgeBody(address_, 'l');
+    return AcknowledgeBody(address_, 'l');
 }
 
 } // namespace korvel::dvxpeer

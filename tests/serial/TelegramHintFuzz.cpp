@@ -1,6 +1,6 @@
 // Any line of the telegram memo (the serial line's bytes as shown): the decoder never
 // crashes, and a hint exists exactly when the line holds ">".
-#include "shell/TelegramHint.h"
+#include "serial/TelegramHint.h"
 
 #include <QString>
 
