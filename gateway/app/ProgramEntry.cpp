@@ -92,6 +92,7 @@ bool GatewayProgram::start()
     FrmMainPorts ports = form_->Ports();
     shellPorts_->AddTo(ports);
     AddServicesForm(ports);
+    AddWlanLink(ports, folders);
     form_->SetPorts(ports);
     form_->SetFolders(folders);
     SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
@@ -117,11 +118,25 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     ports.qualities = qualities_.get();
 }
 
+void GatewayProgram::AddWlanLink(FrmMainPorts& ports, const DataFolders& folders)
+{
+    wlanHost_ = std::make_unique<WlanHostPort>(*form_);
+    orderHeart_ = std::make_unique<FormOrderHeart>(*form_);
+    udp_ = std::make_unique<TFormUDP>(*wlanHost_, *orderHeart_);
+    udp_->SetStateFolder(folders.DirUserData);
+    wlanTab_ = std::make_unique<WlanTabWiring>(*form_, *udp_);
+    ports.wlanLink = udp_.get();
+}
+
 void GatewayProgram::stop()
 {
     if (!form_)
         return;
     form_->FormDestroy();
+    // The WLAN link ends before the form whose lists it fills: workers finish, registry saved.
+    wlanTab_->SaveSettings();
+    wlanTab_.reset();
+    udp_.reset();
     SetExceptionReporter({});
     form_.reset();
     velmar_->SetWmQov({});

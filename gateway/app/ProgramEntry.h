@@ -6,7 +6,11 @@
 #include "order/FrmMain.h"
 #include "app/QualityLookup.h"
 #include "app/ServicesFormPort.h"
+#include "app/FormOrderHeart.h"
 #include "app/ShellPorts.h"
+#include "app/WlanHostPort.h"
+#include "app/WlanTabWiring.h"
+#include "wlan/UnitUDP.h"
 #include "shell/UnitStartOnce.h"
 
 #include <QCoreApplication>
@@ -49,6 +53,8 @@ public:
 private:
     // The services form with the network configuration of the settings file.
     void AddServicesForm(FrmMainPorts& ports);
+    // The WLAN meter link with its view of the main form and its tab.
+    void AddWlanLink(FrmMainPorts& ports, const DataFolders& folders);
 
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
@@ -57,6 +63,10 @@ private:
     std::unique_ptr<DatabaseQualityLookup> qualities_;
     std::unique_ptr<TFormMain> form_;
     std::unique_ptr<ShellPorts> shellPorts_;
+    std::unique_ptr<WlanHostPort> wlanHost_;
+    std::unique_ptr<FormOrderHeart> orderHeart_;
+    std::unique_ptr<TFormUDP> udp_;
+    std::unique_ptr<WlanTabWiring> wlanTab_;
     int exitCode_ = 0;
 };
 

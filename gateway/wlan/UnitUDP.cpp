@@ -1,6 +1,7 @@
 #include "wlan/UnitUDP.h"
 
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "shell/UnitUserGlobalIniDatei.h"
 #include "wlan/DvxngAnswer.h"
 #include "wlan/KordalOrders.h"
@@ -96,6 +97,7 @@ void TFormUDP::LoadWLANini()
         WriteLog(QStringLiteral("LoadStateToFile:") + StateFilePath());
         LoadStateFromFile();
     }
+    emit Loaded();
 }
 
 bool TFormUDP::UDPAktivieren(bool Checked)
@@ -111,17 +113,21 @@ bool TFormUDP::UDPAktivieren(bool Checked)
         socket_ = nullptr;
     }
     TimerDeleteKordalRequest.setEnabled(false);
-    if (!Checked)
+    if (!Checked) {
+        emit LinkSwitched(false);
         return true;
+    }
     socket_ = new QUdpSocket(this);
     if (!socket_->bind(QHostAddress::AnyIPv4, FDefaultPort, QAbstractSocket::ShareAddress)) {
         WriteLog(QStringLiteral("UDP-EXCEPTION: ") + socket_->errorString());
         socket_->deleteLater();
         socket_ = nullptr;
+        emit LinkSwitched(false);
         return false;
     }
     connect(socket_, &QUdpSocket::readyRead, this, &TFormUDP::IdUDPServerUDPRead);
     TimerDeleteKordalRequest.setEnabled(true);
+    emit LinkSwitched(true);
     return true;
 }
 
@@ -281,6 +287,32 @@ void TFormUDP::AddKordalQuality(const TOrderClass& record)
     if (row >= 0)
         registry.setSubItem(row, KordalColumn::QUALITY, record.Quality);
     Dump(QStringLiteral("AddKordalQuality"), record);
+}
+
+bool TFormUDP::DeleteKordalUnit(int row)
+{
+    ListView& registry = host_.ListViewKordal();
+    if (row < 0 || row >= registry.count())
+        return false;
+    const QString works = registry.item(row).caption();
+    const int answer = Dialogs::messageBox(QStringLiteral("Kordal \"") + works + QStringLiteral("\" löschen ?"),
+                                           QStringLiteral("Korvel RVL 5.0.31"), DlgYes | DlgNo, DialogIcon::Question);
+    if (answer != DlgYes)
+        return false;
+    WriteLog(QStringLiteral("DeleteKordalUnit:KordalData löschen. ID:") + works);
+    registry.remove(row);
+    if (!SaveStateToFile())
+        WriteLog(QStringLiteral("DeleteKordalError:") + StateFilePath());
+    return true;
+}
+
+bool TFormUDP::SaveKordalQuality(int row, const QString& quality)
+{
+    ListView& registry = host_.ListViewKordal();
+    if (row < 0 || row >= registry.count() || quality.isEmpty())
+        return false;
+    registry.setSubItem(row, KordalColumn::QUALITY, quality);
+    return SaveStateToFile();
 }
 
 QString TFormUDP::StateFilePath() const

@@ -92,6 +92,10 @@ public:
     // TSendTCP: the record's answer line on an answer worker.
     void SendTCP(TOrderClass record);
 
+    // Unit maintenance from the WLAN tab. Deleting asks first; both write "Kordal.stm".
+    bool DeleteKordalUnit(int row);
+    bool SaveKordalQuality(int row, const QString& quality);
+
     bool SaveStateToFile();
     bool LoadStateFromFile();
     QString StateFilePath() const;
@@ -102,6 +106,10 @@ public:
     int PendingDecodes() const { return decodePool_.pending(); }
 
 signals:
+    // The UDP server was switched (on: bound and receiving).
+    void LinkSwitched(bool on);
+    // LoadWLANini is done: the tab shows the settings.
+    void Loaded();
     // An answer worker finished (tests and the explorer wait for it).
     void AnswerDone(const QString& line, bool written);
 
