@@ -95,9 +95,9 @@ bool KordalSetFinished(ListView& orders, const QString& worksNumber, const QStri
     return true;
 }
 
-int DeleteExpiredKordalOrders(ListView& orders, const QDateTime& now)
+QStringList DeleteExpiredKordalOrders(ListView& orders, const QDateTime& now)
 {
-    int deleted = 0;
+    QStringList deleted;
     for (int row = orders.count() - 1; row >= 0; --row) {
         const ListItem& item = orders.item(row);
         const QDateTime changed = QDateTime::fromString(item.subItem(KordalOrderColumn::DATE_TIME), TimeFormat);
@@ -105,8 +105,8 @@ int DeleteExpiredKordalOrders(ListView& orders, const QDateTime& now)
                                                                                         : KordalOpenExpirySecs;
         // A time that cannot be read would keep its row for ever.
         if (!changed.isValid() || changed.secsTo(now) > limit) {
+            deleted << item.subItem(KordalOrderColumn::ORDER);
             orders.remove(row);
-            ++deleted;
         }
     }
     return deleted;

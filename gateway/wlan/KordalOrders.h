@@ -35,7 +35,7 @@ bool ListViewKordalOrderDelete(ListView& orders, const QString& order);
 // Marks the unit's row of this order finished (else the unit's first row); false when the
 // unit has no row.
 bool KordalSetFinished(ListView& orders, const QString& worksNumber, const QString& order, const QDateTime& now);
-// Deletes rows past their age; returns how many went.
-int DeleteExpiredKordalOrders(ListView& orders, const QDateTime& now);
+// Deletes rows past their age; returns the order numbers of the rows that went.
+QStringList DeleteExpiredKordalOrders(ListView& orders, const QDateTime& now);
 
 }  // namespace korvel

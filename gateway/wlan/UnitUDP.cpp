@@ -601,7 +601,10 @@ void TFormUDP::AnswerFinished(const TOrderClass& sent, const QString& line, bool
 
 void TFormUDP::TimerDeleteKordalRequestTimer()
 {
-    if (DeleteExpiredKordalOrders(host_.ListViewKordalOrder(), Clock::now()) > 0)
+    const QStringList expired = DeleteExpiredKordalOrders(host_.ListViewKordalOrder(), Clock::now());
+    for (const QString& order : expired)
+        WriteLog(QStringLiteral("TimerDeleteKordalRequest:abgelaufen:Auftrag=") + order);
+    if (!expired.isEmpty())
         host_.ClearWlanOrderLabel();
     DropStaleStores();
 }
