@@ -124,7 +124,8 @@ void GatewayProgram::AddWlanLink(FrmMainPorts& ports, const DataFolders& folders
     orderHeart_ = std::make_unique<FormOrderHeart>(*form_);
     udp_ = std::make_unique<TFormUDP>(*wlanHost_, *orderHeart_);
     udp_->SetStateFolder(folders.DirUserData);
-    wlanTab_ = std::make_unique<WlanTabWiring>(*form_, *udp_);
+    configWlan_ = std::make_unique<TFormConfigWLAN>();
+    wlanTab_ = std::make_unique<WlanTabWiring>(*form_, *udp_, *configWlan_);
     ports.wlanLink = udp_.get();
 }
 
@@ -136,6 +137,7 @@ void GatewayProgram::stop()
     // The WLAN link ends before the form whose lists it fills: workers finish, registry saved.
     wlanTab_->SaveSettings();
     wlanTab_.reset();
+    configWlan_.reset();
     udp_.reset();
     SetExceptionReporter({});
     form_.reset();

@@ -10,6 +10,7 @@
 #include "app/ShellPorts.h"
 #include "app/WlanHostPort.h"
 #include "app/WlanTabWiring.h"
+#include "wlan/FrmConfigWLAN.h"
 #include "wlan/UnitUDP.h"
 #include "shell/UnitStartOnce.h"
 
@@ -47,6 +48,10 @@ public:
 
     TFormMain& form() { return *form_; }
     StartOnce& startOnce() { return *startOnce_; }
+    // The WLAN link (its network explorer) and the WLAN configuration dialog for the window.
+    TFormUDP& wlanLink() { return *udp_; }
+    TFormConfigWLAN& configWlan() { return *configWlan_; }
+    WlanTabWiring& wlanTab() { return *wlanTab_; }
     // FormDestroy and the form's end.
     void stop();
 
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<WlanHostPort> wlanHost_;
     std::unique_ptr<FormOrderHeart> orderHeart_;
     std::unique_ptr<TFormUDP> udp_;
+    std::unique_ptr<TFormConfigWLAN> configWlan_;
     std::unique_ptr<WlanTabWiring> wlanTab_;
     int exitCode_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "order/FrmMain.h"
 #include "shell/UnitUserGlobalIniDatei.h"
+#include "shell/Unit_Console.h"
+#include "wlan/FrmConfigWLAN.h"
 #include "wlan/KordalRegistry.h"
 #include "wlan/UnitUDP.h"
 
@@ -13,9 +15,12 @@ const QStringList OrdercheckChoices = {QStringLiteral("Alle Aufträge überprüf
                                        QStringLiteral("Alle Aufträge ablehnen")};
 }  // namespace
 
-WlanTabWiring::WlanTabWiring(TFormMain& form, TFormUDP& udp, QObject* parent)
-    : QObject(parent), form_(form), udp_(udp)
+WlanTabWiring::WlanTabWiring(TFormMain& form, TFormUDP& udp, TFormConfigWLAN& config, QObject* parent)
+    : QObject(parent), form_(form), udp_(udp), config_(config)
 {
+    form_.LanguageForms << &config_;
+    config_.SetUserDataFolder(form_.DirUserData);
+    connect(form_.ButtonWLANSetup, &TButton::onClick, this, &WlanTabWiring::ButtonWLANSetupClick);
     form_.RadioGroupAuftrag->setItems(OrdercheckChoices);
     form_.RadioGroupAuftrag->setItemIndex(0);
     connect(&udp_, &TFormUDP::Loaded, this, &WlanTabWiring::Loaded);
@@ -32,6 +37,11 @@ WlanTabWiring::WlanTabWiring(TFormMain& form, TFormUDP& udp, QObject* parent)
     connect(form_.CheckBoxDebugWLAN, &TControl::changed, this, &WlanTabWiring::ShowDebugControls);
     ShowDebugControls();
     CheckBoxAenderungZulassenClick();
+}
+
+WlanTabWiring::~WlanTabWiring()
+{
+    form_.LanguageForms.removeAll(&config_);
 }
 
 void WlanTabWiring::Loaded()
@@ -120,6 +130,15 @@ void WlanTabWiring::CheckBoxAenderungZulassenClick()
 void WlanTabWiring::ShowDebugControls()
 {
     form_.ButtonNetworkExplorer->setVisible(form_.CheckBoxDebugWLAN->Checked());
+}
+
+void WlanTabWiring::ButtonWLANSetupClick()
+{
+    config_.SetUserDataFolder(form_.DirUserData);
+    config_.SetStartValues(udp_.GetFServerIP());
+    config_.FormShow(form_.DEBUG);
+    WriteLog(QStringLiteral("WLAN-Setup"));
+    emit ConfigWlanRequested();
 }
 
 void WlanTabWiring::ButtonNetworkExplorerClick()

@@ -8,11 +8,13 @@ namespace korvel {
 
 class TFormMain;
 class TFormUDP;
+class TFormConfigWLAN;
 
 class WlanTabWiring : public QObject {
     Q_OBJECT
 public:
-    WlanTabWiring(TFormMain& form, TFormUDP& udp, QObject* parent = nullptr);
+    WlanTabWiring(TFormMain& form, TFormUDP& udp, TFormConfigWLAN& config, QObject* parent = nullptr);
+    ~WlanTabWiring() override;
 
     // Closing: stores the request handling ("Ordercheck").
     void SaveSettings();
@@ -25,6 +27,11 @@ public:
     void KordalQualityChange();
     void CheckBoxAenderungZulassenClick();
     void ButtonNetworkExplorerClick();
+    // Prepares the configuration dialog and asks the window to show it.
+    void ButtonWLANSetupClick();
+
+signals:
+    void ConfigWlanRequested();
 
 private:
     void Loaded();
@@ -33,6 +40,7 @@ private:
 
     TFormMain& form_;
     TFormUDP& udp_;
+    TFormConfigWLAN& config_;
 };
 
 } // namespace korvel
