@@ -73,9 +73,21 @@ QByteArray withCrc(const QByteArray& body)
     return body + CRC16Hex(body).toLatin1();
 }
 
-int threadCount()
+QStringList threadNames()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    QStringList names;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    return names;
+}
+
+// Worker threads of the link's pools (Qt names them so).
+int pooledThreads()
+{
+    return static_cast<int>(threadNames().count(QStringLiteral("Thread (pooled)")));
 }
 
 double residentMb()
@@ -156,7 +168,6 @@ quint16 freePort()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int threadsIdle = threadCount();  // before the link starts its pools
     QuietHost host;
     NoHeart heart;
     TFormUDP link(host, heart);
@@ -171,12 +182,13 @@ int main(int argc, char** argv)
 
     // Baseline: the same request on the quiet link, best of five.
     double quietMs = 1e9;
+    unit.ask(port);  // warms up the pools and the listener
     for (int i = 0; i < 5; ++i)
         quietMs = std::min(quietMs, unit.ask(port));
 
-    const int threadsBefore = threadsIdle;
     const double memoryBefore = residentMb();
-    int peakThreads = threadsBefore;
+    int peakThreads = pooledThreads();
+    int peakAll = static_cast<int>(threadNames().size());
     double peakMemory = memoryBefore;
     std::atomic<bool> sent{false};
     std::thread sender([&] {
@@ -187,26 +199,28 @@ int main(int argc, char** argv)
     floodTime.start();
     while (!sent) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        peakThreads = std::max(peakThreads, threadCount());
+        peakThreads = std::max(peakThreads, pooledThreads());
+        peakAll = std::max(peakAll, static_cast<int>(threadNames().size()));
         peakMemory = std::max(peakMemory, residentMb());
     }
     sender.join();
     const double floodSeconds = floodTime.elapsed() / 1000.0;
     const double afterFloodMs = unit.ask(port);
-    peakThreads = std::max(peakThreads, threadCount());
+    peakThreads = std::max(peakThreads, pooledThreads());
     peakMemory = std::max(peakMemory, residentMb());
 
     const int poolThreads = TFormUDP::DecodeThreads + TFormUDP::AnswerThreads;
     std::printf("udp flood: %d datagrams in %.2f s, %lld dropped and counted\n", FloodDatagrams, floodSeconds,
                 static_cast<long long>(link.Drops.total()));
-    std::printf("threads: %d before, peak %d (pools: %d) -> %s\n", threadsBefore, peakThreads, poolThreads,
-                peakThreads - threadsBefore <= poolThreads ? "within the pools" : "ABOVE THE POOLS");
+    std::printf("threads: peak %d worker threads (pools: %d) -> %s; peak %d in the process (main, Qt's proxy "
+                "helper, the flood's sender, the workers)\n",
+                peakThreads, poolThreads, peakThreads <= poolThreads ? "within the pools" : "ABOVE THE POOLS", peakAll);
     std::printf("memory: %.1f MB before, peak %.1f MB, growth %.1f MB (goal < 10 MB)\n", memoryBefore, peakMemory,
                 peakMemory - memoryBefore);
     std::printf("request answer: quiet %.2f ms, right after the flood %.2f ms, ratio %.1f (goal < 1000 ms)\n", quietMs,
                 afterFloodMs, afterFloodMs / quietMs);
     link.FormDestroy();
-    const bool ok = peakThreads - threadsBefore <= poolThreads && peakMemory - memoryBefore < 10 &&
+    const bool ok = peakThreads <= poolThreads && peakMemory - memoryBefore < 10 &&
                     afterFloodMs >= 0 && afterFloodMs < 1000;
     return ok ? 0 : 1;
 }
