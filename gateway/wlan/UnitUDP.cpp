@@ -63,6 +63,9 @@ TFormUDP::TFormUDP(IWlanHost& host, IOrderHeart& heart, QObject* parent)
       heart_(heart)
 {
     connect(&TimerDeleteKordalRequest, &Timer::onTimer, this, &TFormUDP::TimerDeleteKordalRequestTimer);
+    stateSave_.setSingleShot(true);
+    stateSave_.setInterval(StateSaveDelayMs);
+    connect(&stateSave_, &QTimer::timeout, this, &TFormUDP::SaveStateToFile);
     SetSelfIP(LocalIPv4Address());
 }
 
@@ -261,7 +264,13 @@ void TFormUDP::AddKordalData(TOrderClass record)
         UpdateKordalAnnouncement(registry, row, record);
     else
         registry.setSelectedRow(AddKordalUnit(registry, record));
-    SaveStateToFile();
+    ScheduleStateSave();
+}
+
+void TFormUDP::ScheduleStateSave()
+{
+    if (!stateSave_.isActive())
+        stateSave_.start();
 }
 
 void TFormUDP::AddKordalGetData(TOrderClass& record)
@@ -277,7 +286,7 @@ void TFormUDP::AddKordalGetData(TOrderClass& record)
     }
     AddKordalUnit(registry, record);
     record.Quality = QString::fromLatin1(KordalDefaultQuality);
-    SaveStateToFile();
+    ScheduleStateSave();
 }
 
 void TFormUDP::AddKordalQuality(const TOrderClass& record)
@@ -322,6 +331,7 @@ QString TFormUDP::StateFilePath() const
 
 bool TFormUDP::SaveStateToFile()
 {
+    stateSave_.stop();
     if (stateFolder_.isEmpty())
         return false;
     WriteLog(QStringLiteral("SaveStateToFile:") + StateFilePath());

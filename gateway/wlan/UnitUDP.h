@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 
 #include <vector>
 
@@ -97,6 +98,10 @@ public:
     bool SaveKordalQuality(int row, const QString& quality);
 
     bool SaveStateToFile();
+    // After an announcement: written within StateSaveDelayMs, so a flood of announcements
+    // costs one write per delay, not one disk flush each on the main thread.
+    void ScheduleStateSave();
+    static constexpr int StateSaveDelayMs = 500;
     bool LoadStateFromFile();
     QString StateFilePath() const;
 
@@ -146,6 +151,7 @@ private:
     QString FServerIP;
     quint16 FDefaultPort = DefaultUdpPort;
     QHash<QString, PendingStore> pendingStores_;
+    QTimer stateSave_;
 };
 
 // The PC's address as the units should reach it: the first IPv4 address of an interface

@@ -42,10 +42,13 @@ TEST_F(FormUdp, AnnouncementRegistersTheUnitAndGetsTypeOneAnswer)
     EXPECT_EQ(host.registry.item(row).subItems(),
               QStringList({"Kordal", "5", "017", "V2.0", "127.0.0.1", "-40", "10.12.2026 15:05:05"}));
 
-    // Written to "Kordal.stm" and read back.
+    // Written to "Kordal.stm" (shortly after, once for both announcements) and read back.
     korvel::ListView restored;
     QString error;
-    ASSERT_TRUE(LoadKordalRegistry(restored, form->StateFilePath(), &error)) << error.toStdString();
+    ASSERT_TRUE(pumpUntil([&] {
+        return LoadKordalRegistry(restored, form->StateFilePath(), &error) && restored.count() == 2 &&
+               restored.item(1).subItem(KordalColumn::FIRMWARE) == "V2.0";
+    })) << error.toStdString();
     ASSERT_EQ(restored.count(), 2);
     EXPECT_EQ(restored.item(1).subItems(), host.registry.item(1).subItems());
 }
