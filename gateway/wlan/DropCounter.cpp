@@ -19,6 +19,18 @@ void DropCounter::drop(const QString& reason, const QString& detail)
     c.lastLine.start();
 }
 
+void DropCounter::flush()
+{
+    for (auto it = counts_.begin(); it != counts_.end(); ++it) {
+        if (it->sinceLine == 0)
+            continue;
+        log_(QStringLiteral("UDP-DROP:") + it.key() + QStringLiteral(" verworfen=") + QString::number(it->sinceLine) +
+             QStringLiteral(" gesamt=") + QString::number(it->total));
+        it->sinceLine = 0;
+        it->lastLine.start();
+    }
+}
+
 qint64 DropCounter::total() const
 {
     qint64 sum = 0;

@@ -16,6 +16,8 @@ public:
     explicit DropCounter(std::function<void(const QString&)> log) : log_(std::move(log)) {}
 
     void drop(const QString& reason, const QString& detail);
+    // Logs the drops not yet in a line (a flood that ended within the second).
+    void flush();
     qint64 total(const QString& reason) const { return counts_.value(reason).total; }
     qint64 total() const;
 

@@ -617,6 +617,7 @@ void TFormUDP::TimerDeleteKordalRequestTimer()
     if (!expired.isEmpty())
         host_.ClearWlanOrderLabel();
     DropStaleStores();
+    Drops.flush();
 }
 
 void TFormUDP::WriteLog(const QString& line)
