@@ -20,17 +20,20 @@ using namespace korvel::kordalpeer;
 namespace {
 
 const char* const DemoScript = R"(
-say a Kordal meter announces itself, asks for order 4711 and reports 5.25 l
+say a Kordal meter announces itself, asks for order 4712 (quality 013 at point 1) and reports 5.25 l
 register
 expect announce
-request 4711 5250 pos=1 op=7
-expect 2 4711 within=20000
+request 4712 5250 pos=1 op=7 product=13 point=1
+expect 2 4712 within=20000
 wait 1000
-dispense 4711 5250 pos=1 op=7
-expect 3 4711 within=20000
+dispense 4712 5250 pos=1 op=7 product=13 point=1
+expect 3 4712 within=20000
 say the same data again: only acknowledged
 repeat
-expect 3 4711
+expect 3 4712
+say a quantity below 0.5 l is neither reported nor acknowledged
+dispense 4712 400 pos=1 op=7 product=13 point=1
+expect-none 2000
 quit
 )";
 
