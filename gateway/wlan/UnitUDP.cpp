@@ -222,6 +222,12 @@ void TFormUDP::ReceiveDatagram(const QByteArray& bytes, const QHostAddress& send
 void TFormUDP::OnDecoded(const UdpDataResult& result)
 {
     TOrderClass record = result.record;
+    if (result.kind != UdpDataResult::Kind::Dropped && host_.ListViewKordal().count() >= MaxKordalUnits &&
+        host_.ListViewKordal().findCaption(record.DispenserNummer) < 0) {
+        Drops.drop(QStringLiteral("Geräteliste voll"), record.ClientIP + QStringLiteral(" Werknummer=") +
+                                                           record.DispenserNummer.left(40));
+        return;
+    }
     switch (result.kind) {
     case UdpDataResult::Kind::Dropped:
         Drops.drop(DvxngErrorText(result.error), record.ClientIP + QStringLiteral(" Daten=") + record.Daten.left(80));

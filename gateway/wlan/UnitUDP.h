@@ -50,6 +50,9 @@ public:
     // the others.
     static constexpr int AnswerThreads = 4;
     static constexpr int AnswerQueue = 128;
+    // A workshop has a handful of units; forged announcements must not grow the registry
+    // (and "Kordal.stm") without end.
+    static constexpr int MaxKordalUnits = 999;
 
     TFormUDP(IWlanHost& host, IOrderHeart& heart, QObject* parent = nullptr);
     ~TFormUDP() override;

@@ -77,6 +77,17 @@ TEST_F(FormUdp, RejectedMessagesChangeNothingAndAreCounted)
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(host.logged(QStringLiteral("UDP-DROP:kein DVXNG")));
 
+
+    // A full registry takes no new unit; known units go on.
+    for (int i = 0; i < TFormUDP::MaxKordalUnits; ++i)
+        host.registry.add(QStringLiteral("U%1").arg(i), {"Kordal", QString::number(i + 1), "011"});
+    announce(QStringLiteral("4711"));
+    EXPECT_EQ(form->Drops.total(QStringLiteral("Geräteliste voll")), 1);
+    EXPECT_EQ(host.registry.count(), TFormUDP::MaxKordalUnits);
+    announce(QStringLiteral("U7"));
+    EXPECT_TRUE(unit.waitFor(1)) << "a known unit is still answered";
+    host.registry.clear();
+
     // The gateway's own datagrams are not even counted.
     form->ReceiveDatagram(good, QHostAddress(QStringLiteral("192.0.2.10")), 1000);
     settle();
