@@ -121,7 +121,8 @@ bool TFormUDP::UDPAktivieren(bool Checked)
         return true;
     }
     socket_ = new QUdpSocket(this);
-    if (!socket_->bind(QHostAddress::AnyIPv4, FDefaultPort, QAbstractSocket::ShareAddress)) {
+    // Not shared: a port another program holds is an error to log, not a port to split.
+    if (!socket_->bind(QHostAddress::AnyIPv4, FDefaultPort, QAbstractSocket::DontShareAddress)) {
         WriteLog(QStringLiteral("UDP-EXCEPTION: ") + socket_->errorString());
         socket_->deleteLater();
         socket_ = nullptr;

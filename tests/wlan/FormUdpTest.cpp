@@ -3,6 +3,7 @@
 #include "WlanFixture.h"
 
 #include <QFile>
+#include <QUdpSocket>
 
 using namespace wlantest;
 
@@ -265,4 +266,15 @@ TEST_F(FormUdp, OrderRowsExpire)
         EXPECT_EQ(host.orders.count(), s.rowsLeft) << s.afterSecs;
     }
     EXPECT_EQ(host.labelCleared, 2);
+}
+
+TEST_F(FormUdp, PortHeldByAnotherProgramIsLoggedAndTheLinkStaysOff)
+{
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::AnyIPv4, 0));
+    form->SetDefaultPort(other.localPort());
+    EXPECT_FALSE(form->UDPAktivieren(true));
+    EXPECT_FALSE(form->Active());
+    EXPECT_FALSE(form->TimerDeleteKordalRequest.Enabled());
+    EXPECT_TRUE(host.logged(QStringLiteral("UDP-EXCEPTION: ")));
 }
