@@ -14,9 +14,16 @@
 //       --> SendTCPLine on a worker --> outcome logged on the main thread
 //
 // Registry, order list, logs and the order heart are touched on the main thread only.
-// A finished dispensing is acknowledged only when the order heart says its row is durable
-// (RVL_ORDER_MESSAGE's whenStored); a repeat (same identity) while the first is still being
-// stored waits for that store, and a repeat of a stored one is only acknowledged.
+//
+// Dispensing data and their acknowledgement (code 3), per identity (wlan/DispensingIdentity.h):
+//   in the database already (DispensingStored) ---------------> acknowledged at once
+//   new, >= 0.5 l --ReportDispensing--> pending     (RVL_ORDER_MESSAGE called once)
+//   pending --the same data again (AbgabedatenSicherung)--> pending, one more waiting
+//   pending --stored and returned (StoreResolved)--> acknowledged when the order was among
+//                                                    the active ones; gone
+//   pending --never stored within 5 min (DropStaleStores)--> gone, logged
+//   new, < 0.5 l --------------------------------------------> neither reported nor acknowledged
+// So a unit is told "saved" only for a durable row, and a repeat is never reported twice.
 
 #include "order/FrmMainPorts.h"
 #include "order/OrderHeartPort.h"
