@@ -60,7 +60,10 @@ TFormUDP::TFormUDP(IWlanHost& host, IOrderHeart& heart, QObject* parent)
       TimerDeleteKordalRequest(30000, this),
       Drops([this](const QString& line) { WriteLog(line); }),
       host_(host),
-      heart_(heart)
+      heart_(heart),
+      answerSender_([](const QString& host, const QString& port, const QString& line) {
+          return SendTCPLine(host, port, line);
+      })
 {
     connect(&TimerDeleteKordalRequest, &Timer::onTimer, this, &TFormUDP::TimerDeleteKordalRequestTimer);
     stateSave_.setSingleShot(true);
@@ -582,7 +585,7 @@ void TFormUDP::SendTCP(TOrderClass record)
         WriteLog(record.Job + QStringLiteral(":Auftragsnummer=") + record.Auftragsnummer);
     const QString line = AnswerLine(record);
     const bool queued = answerPool_.trySubmit([this, record, line] {
-        const SendTcpOutcome outcome = SendTCPLine(record.ClientIP, record.ClientPort, line);
+        const SendTcpOutcome outcome = answerSender_(record.ClientIP, record.ClientPort, line);
         QMetaObject::invokeMethod(
             this, [this, record, line, outcome] {
                 AnswerFinished(record, line, outcome.connected, outcome.written, outcome.error);

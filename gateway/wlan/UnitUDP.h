@@ -32,6 +32,7 @@
 #include "wlan/BoundedPool.h"
 #include "wlan/DropCounter.h"
 #include "wlan/NetworkExplorer.h"
+#include "wlan/SendTCP.h"
 #include "wlan/UdpData.h"
 #include "wlan/WlanHost.h"
 
@@ -40,6 +41,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class QUdpSocket;
@@ -84,6 +86,10 @@ public:
     void SetDefaultPort(quint16 port) { FDefaultPort = port; }
     // Closing: no new datagrams, running workers finish, registry written.
     void FormDestroy();
+    // What an answer worker runs (SendTCPLine); tests record the lines instead. Set before
+    // the first answer; called on answer workers.
+    using AnswerSender = std::function<SendTcpOutcome(const QString& host, const QString& port, const QString& line)>;
+    void SetAnswerSender(AnswerSender sender) { answerSender_ = std::move(sender); }
 
     NetworkExplorer* const Explorer;
     Timer TimerDeleteKordalRequest;
@@ -162,6 +168,7 @@ private:
     quint16 FDefaultPort = DefaultUdpPort;
     QHash<QString, PendingStore> pendingStores_;
     QTimer stateSave_;
+    AnswerSender answerSender_;
 };
 
 // The PC's address as the units should reach it: the first IPv4 address of an interface

@@ -3,7 +3,6 @@
 #include "WlanFixture.h"
 
 #include <QFile>
-#include <QUdpSocket>
 
 using namespace wlantest;
 
@@ -27,7 +26,9 @@ TEST_F(FormUdp, AnnouncementRegistersTheUnitAndGetsTypeOneAnswer)
     announce();
     ASSERT_TRUE(unit.waitFor(1));
     const QString body = QStringLiteral("1 192.0.2.10 4711 101226 150405 0 ");
-    EXPECT_EQ(unit.lines[0], body + CRC16Hex(body) + "\r\n");
+    EXPECT_EQ(unit.lines()[0], body + CRC16Hex(body) + "\r\n");
+    EXPECT_EQ(unit.sent()[0].host, "127.0.0.1") << "to the sender";
+    EXPECT_EQ(unit.sent()[0].port, "40001") << "at its UDP source port";
 
     const int row = host.registry.findCaption(QStringLiteral("4711"));
     ASSERT_GE(row, 0);
@@ -116,7 +117,7 @@ TEST_F(FormUdp, RequestsByMode)
         host.network = c.network;
         host.orders.clear();
         heart.requests.clear();
-        unit.lines.clear();
+        unit.clear();
         answers = 0;
         announce();
         ASSERT_TRUE(unit.waitFor(1));
@@ -124,7 +125,7 @@ TEST_F(FormUdp, RequestsByMode)
         settle();
         if (c.code) {
             ASSERT_TRUE(unit.waitFor(2));
-            EXPECT_EQ(unit.lines[1], answer9(c.code, QStringLiteral("4712")));
+            EXPECT_EQ(unit.lines()[1], answer9(c.code, QStringLiteral("4712")));
         } else {
             EXPECT_EQ(answers, 1) << "only the announcement's answer";
         }
@@ -159,7 +160,7 @@ TEST_F(FormUdp, ReleaseFromTheOrderHeartGoesToTheUnitsRegisteredAddress)
     decision.ClientIP.clear();
     form->AUFTRAGSFREIGABE(decision);
     ASSERT_TRUE(unit.waitFor(2));
-    EXPECT_EQ(unit.lines[1], answer9(2, QStringLiteral("4712")));
+    EXPECT_EQ(unit.lines()[1], answer9(2, QStringLiteral("4712")));
 
     // A refusal deletes the order row, whatever zeros the unit sent.
     ASSERT_EQ(host.orders.count(), 1);
@@ -196,8 +197,8 @@ TEST_F(FormUdp, DispensingDataAreAcknowledgedOnlyOnceStored)
     EXPECT_EQ(heart.reports.size(), 1u);
     heart.reports[0].whenStored();
     ASSERT_TRUE(unit.waitFor(3));
-    EXPECT_EQ(unit.lines[1], answer9(3, QStringLiteral("4712")));
-    EXPECT_EQ(unit.lines[2], unit.lines[1]);
+    EXPECT_EQ(unit.lines()[1], answer9(3, QStringLiteral("4712")));
+    EXPECT_EQ(unit.lines()[2], unit.lines()[1]);
     EXPECT_EQ(form->PendingStores(), 0);
 
     // Once the database holds it, a repeat is only acknowledged.
@@ -268,13 +269,3 @@ TEST_F(FormUdp, OrderRowsExpire)
     EXPECT_EQ(host.labelCleared, 2);
 }
 
-TEST_F(FormUdp, PortHeldByAnotherProgramIsLoggedAndTheLinkStaysOff)
-{
-    QUdpSocket other;
-    ASSERT_TRUE(other.bind(QHostAddress::AnyIPv4, 0));
-    form->SetDefaultPort(other.localPort());
-    EXPECT_FALSE(form->UDPAktivieren(true));
-    EXPECT_FALSE(form->Active());
-    EXPECT_FALSE(form->TimerDeleteKordalRequest.Enabled());
-    EXPECT_TRUE(host.logged(QStringLiteral("UDP-EXCEPTION: ")));
-}

@@ -1,6 +1,7 @@
 // The Korvel program, headless, with WLAN units played by kordal-peer's unit and the
 // network manager by netman-peer, all on loopback.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "WaitUntil.h"
 
 #include "KordalUnit.h"
 #include "order/ListFileFormat.h"
@@ -14,9 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using korvel::testing::LoopbackPeer;
-using korvel::testing::pumpUntil;
+using korvel::test::pumpUntil;
 using namespace korvel::kordalpeer;
 
 namespace {
@@ -106,6 +108,17 @@ struct Unit {
             timeoutMs);
         return found;
     }
+    // The server is up shortly after its log line: like a unit, send again until answered.
+    const AnswerLine* sendUntilAnswered(const std::function<void()>& send, int type, int code)
+    {
+        const size_t before = unit->answers().size();
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            send();
+            if (const AnswerLine* a = answer(type, code, before, 500))
+                return a;
+        }
+        return nullptr;
+    }
     Dispensing dispensing(int status, int64_t ml) const
     {
         Dispensing d;
@@ -143,8 +156,7 @@ TEST(GatewayWlan, RegistersReleasesThroughTheNetworkAndDropsSmallDataAndExpiredR
     ASSERT_TRUE(unit.started);
     ASSERT_TRUE(gateway.logged("UDP-Server aktivieren:Port=" + QString::number(port)));
 
-    unit.unit->sendAnnouncement();
-    const AnswerLine* announce = unit.answer(1, 0, 0);
+    const AnswerLine* announce = unit.sendUntilAnswered([&] { unit.unit->sendAnnouncement(); }, 1, 0);
     ASSERT_NE(announce, nullptr) << "type-1 answer";
 
     const size_t before = unit.unit->answers().size();
@@ -173,8 +185,7 @@ TEST(GatewayWlan, RefuseAllAnswersAtOnceWithoutANetwork)
     gateway.start();
     Unit unit(port);
     ASSERT_TRUE(gateway.logged("UDP-Server aktivieren:Port=" + QString::number(port)));
-    unit.unit->send(unit.dispensing(0, 2000));
-    const AnswerLine* refusal = unit.answer(9, 1, 0);
+    const AnswerLine* refusal = unit.sendUntilAnswered([&] { unit.unit->send(unit.dispensing(0, 2000)); }, 9, 1);
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->order, "4711");
     EXPECT_TRUE(unit.unit->violations().isEmpty()) << unit.unit->violations().join("; ").toStdString();

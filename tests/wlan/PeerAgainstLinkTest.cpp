@@ -1,5 +1,5 @@
 // kordal-peer's unit against TFormUDP over real loopback sockets: the two codecs, written
-// apart, agree; the peer's checks catch lines a unit would reject.
+// apart, agree; the peer's checks catch lines a unit would reject; the link's own port.
 #include "WlanFixture.h"
 
 #include "KordalUnit.h"
@@ -60,6 +60,7 @@ TEST_F(WlanTest, PeerUnitTalksToTheLinkOverSockets)
     const quint16 port = probe.localPort();
     probe.close();
     form->SetDefaultPort(port);
+    form->SetAnswerSender([](const QString& h, const QString& p, const QString& line) { return SendTCPLine(h, p, line); });
     ASSERT_TRUE(form->UDPAktivieren(true));
     host.mode = 1;
     heart.storeAtOnce = true;
@@ -96,4 +97,15 @@ TEST_F(WlanTest, PeerUnitTalksToTheLinkOverSockets)
     EXPECT_EQ(peer.answers()[3].code, 3);
     EXPECT_EQ(heart.reports.size(), 1u) << "the repeat is only acknowledged";
     EXPECT_TRUE(peer.violations().isEmpty()) << peer.violations().join("; ").toStdString();
+}
+
+TEST_F(WlanTest, PortHeldByAnotherProgramIsLoggedAndTheLinkStaysOff)
+{
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::AnyIPv4, 0));
+    form->SetDefaultPort(other.localPort());
+    EXPECT_FALSE(form->UDPAktivieren(true));
+    EXPECT_FALSE(form->Active());
+    EXPECT_FALSE(form->TimerDeleteKordalRequest.Enabled());
+    EXPECT_TRUE(host.logged(QStringLiteral("UDP-EXCEPTION: ")));
 }

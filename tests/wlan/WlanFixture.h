@@ -1,38 +1,28 @@
 #pragma once
-// TFormUDP with a fake main form, a recording order heart and a TCP listener on loopback
-// that plays the unit's answer port.
+// TFormUDP with a fake main form, a recording order heart and a recorder in place of the
+// units' answer ports (no sockets: the link's steps run as the socket and workers would).
 #include "platform/Clock.h"
 #include "wlan/DvxngCrc.h"
 #include "wlan/KordalOrders.h"
 #include "wlan/KordalRegistry.h"
 #include "wlan/UnitUDP.h"
 
+#include "WaitUntil.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <set>
 
 namespace wlantest {
 
 using namespace korvel;
 
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using korvel::test::pumpUntil;
 
 class FakeHost : public IWlanHost {
 public:
@@ -111,26 +101,49 @@ public:
     }
 };
 
-// Accepts the gateway's answer connections and collects their lines.
-class AnswerPort {
+// Plays the units' answer ports: records every line an answer worker would send. Called on
+// the answer workers.
+class AnswerRecorder {
 public:
-    AnswerPort()
+    struct Sent {
+        QString host, port, line;
+    };
+    SendTcpOutcome send(const QString& host, const QString& port, const QString& line)
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    while (s->canReadLine())
-                        lines << QString::fromLatin1(s->readLine());
-                });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
+        std::lock_guard lock(mutex_);
+        sent_.push_back({host, port, line});
+        if (host.isEmpty())
+            return {false, false, QStringLiteral("keine Adresse")};
+        return {true, true, {}};
     }
-    quint16 port() const { return server.serverPort(); }
-    bool waitFor(int count, int timeoutMs = 5000) { return pumpUntil([&] { return lines.size() >= count; }, timeoutMs); }
-    QTcpServer server;
-    QStringList lines;  // with CR LF
+    // Lines with their CR LF, as a unit reads them; only those that reached a unit.
+    QStringList lines() const
+    {
+        std::lock_guard lock(mutex_);
+        QStringList out;
+        for (const Sent& s : sent_)
+            if (!s.host.isEmpty())
+                out << s.line + QStringLiteral("\r\n");
+        return out;
+    }
+    std::vector<Sent> sent() const
+    {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        sent_.clear();
+    }
+    bool waitFor(int count, int timeoutMs = 5000)
+    {
+        return pumpUntil([&] { return lines().size() >= count; }, timeoutMs);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Sent> sent_;
 };
 
 inline QByteArray message(const QStringList& fields)
@@ -144,7 +157,8 @@ protected:
     QTemporaryDir dir;
     FakeHost host;
     RecordingHeart heart;
-    AnswerPort unit;
+    AnswerRecorder unit;
+    static constexpr quint16 UnitPort = 40001;  // the unit's UDP source port
     QDateTime now{QDate(2026, 12, 10), QTime(15, 4, 5)};
     ScopedClock clock{[this] { return now; }};
     std::unique_ptr<TFormUDP> form;
@@ -152,6 +166,9 @@ protected:
     WlanTest()
     {
         form = std::make_unique<TFormUDP>(host, heart);
+        form->SetAnswerSender([this](const QString& h, const QString& p, const QString& line) {
+            return unit.send(h, p, line);
+        });
         form->SetSelfIP(QStringLiteral("192.0.2.10"));
         form->SetStateFolder(dir.path() + QLatin1Char('/'));
     }
@@ -161,7 +178,7 @@ protected:
     // steps done.
     void receive(const QByteArray& bytes)
     {
-        form->ReceiveDatagram(bytes, QHostAddress::LocalHost, unit.port());
+        form->ReceiveDatagram(bytes, QHostAddress::LocalHost, UnitPort);
         ASSERT_TRUE(pumpUntil([&] { return form->PendingDecodes() == 0; }));
         QCoreApplication::processEvents();
     }
