@@ -265,6 +265,9 @@ TEST_F(FormUdp, OrderRowsExpire)
         now = start.addSecs(s.afterSecs);
         form->TimerDeleteKordalRequestTimer();
         EXPECT_EQ(host.orders.count(), s.rowsLeft) << s.afterSecs;
+        if (s.rowsLeft == 1) {
+            EXPECT_EQ(orderRow().subItem(KordalOrderColumn::ORDER), "4712") << "the finished order went first";
+        }
     }
     EXPECT_EQ(host.labelCleared, 2);
 }
