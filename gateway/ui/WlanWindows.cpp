@@ -28,7 +28,9 @@ private:
     std::function<void()> action_;
 };
 
-QWidget* buildExplorer(QWidget& mainWindow, NetworkExplorer& explorer)
+} // namespace
+
+QWidget* BuildNetworkExplorerWindow(QWidget& mainWindow, NetworkExplorer& explorer)
 {
     auto* window = new QWidget(&mainWindow, Qt::Tool);
     window->setWindowTitle(QStringLiteral("Network-Explorer"));
@@ -54,7 +56,7 @@ QWidget* buildExplorer(QWidget& mainWindow, NetworkExplorer& explorer)
     return window;
 }
 
-QDialog* buildConfigDialog(QWidget& mainWindow, TFormConfigWLAN& config)
+QDialog* BuildConfigWlanDialog(QWidget& mainWindow, TFormConfigWLAN& config)
 {
     auto* dialog = new QDialog(&mainWindow);
     dialog->setWindowTitle(config.Dialog->Caption());
@@ -65,6 +67,7 @@ QDialog* buildConfigDialog(QWidget& mainWindow, TFormConfigWLAN& config)
     fields->addRow(BindLabel(config.LabelSubnetzmaske, dialog), BindEdit(config.EditSubnetzmaske, dialog));
     fields->addRow(BindLabel(config.LabelGatewayIp, dialog), BindEdit(config.EditGatewayIp, dialog));
     QLabel* port = BindLabel(config.LabelPort, dialog);
+    port->setObjectName(QStringLiteral("LabelPort"));
     port->installEventFilter(new DoubleClickFilter(port, [&config] { config.LabelPortDblClick(); }));
     fields->addRow(port, BindEdit(config.EditNetzwerkPort, dialog));
     QLineEdit* ssid = BindEdit(config.EditSSID, dialog);
@@ -72,11 +75,12 @@ QDialog* buildConfigDialog(QWidget& mainWindow, TFormConfigWLAN& config)
     fields->addRow(BindLabel(config.LabelSSID, dialog), ssid);
     QLineEdit* password = BindEdit(config.EditPasswort, dialog);
     password->setMaxLength(WlanPassphraseMaxLength);
+    password->setObjectName(QStringLiteral("EditPasswort"));
     password->setEchoMode(QLineEdit::Password);
     QObject::connect(config.CheckBoxPasswortAnzeigen, &TControl::changed, password, [password, &config] {
         password->setEchoMode(config.CheckBoxPasswortAnzeigen->Checked() ? QLineEdit::Normal : QLineEdit::Password);
     });
-    fields->addRow(password);
+    fields->addRow(BindLabel(config.LabelPasswort, dialog), password);
     fields->addRow(BindCheckBox(config.CheckBoxPasswortAnzeigen, dialog));
     fields->addRow(BindComboBox(config.RadioGroupWiFiProtection, dialog));
     auto* buttons = new QHBoxLayout;
@@ -96,12 +100,10 @@ QDialog* buildConfigDialog(QWidget& mainWindow, TFormConfigWLAN& config)
     return dialog;
 }
 
-} // namespace
-
 void InstallWlanWindows(QWidget& mainWindow, GatewayProgram& program)
 {
-    buildExplorer(mainWindow, *program.wlanLink().Explorer);
-    QDialog* dialog = buildConfigDialog(mainWindow, program.configWlan());
+    BuildNetworkExplorerWindow(mainWindow, *program.wlanLink().Explorer);
+    QDialog* dialog = BuildConfigWlanDialog(mainWindow, program.configWlan());
     QObject::connect(&program.wlanTab(), &WlanTabWiring::ConfigWlanRequested, dialog, [dialog, &program] {
         dialog->resize(program.configWlan().Width(), dialog->sizeHint().height());
         dialog->exec();

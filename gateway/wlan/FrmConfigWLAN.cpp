@@ -31,7 +31,8 @@ QString digitsOnly(const QString& text)
 
 TFormConfigWLAN::TFormConfigWLAN(QObject* parent)
     : QObject(parent),
-      Dialog(new TControl(TControl::Kind::GroupBox, QStringLiteral("FormConfigWLAN"), 108000, this)),
+      // Fixed caption: the language files give 108000 to the registry's date column.
+      Dialog(new TControl(TControl::Kind::GroupBox, QStringLiteral("FormConfigWLAN"), 0, this)),
       CheckBoxDHCP(make<TCheckBox>(this, "CheckBoxDHCP", 108010)),
       LabelIpAdresse(make<TLabel>(this, "LabelIpAdresse", 108020)),
       EditIpAdresse(make<TEdit>(this, "EditIpAdresse", 0)),
@@ -43,6 +44,7 @@ TFormConfigWLAN::TFormConfigWLAN(QObject* parent)
       EditNetzwerkPort(make<TEdit>(this, "EditNetzwerkPort", 0)),
       LabelSSID(make<TLabel>(this, "LabelSSID", 108060)),
       EditSSID(make<TEdit>(this, "EditSSID", 0)),
+      LabelPasswort(make<TLabel>(this, "LabelPasswort", 0)),
       EditPasswort(make<TEdit>(this, "EditPasswort", 0)),
       CheckBoxPasswortAnzeigen(make<TCheckBox>(this, "CheckBoxPasswortAnzeigen", 108070)),
       RadioGroupWiFiProtection(new TComboBox(QStringLiteral("RadioGroupWiFiProtection"), 108080, this,
@@ -52,7 +54,15 @@ TFormConfigWLAN::TFormConfigWLAN(QObject* parent)
       ButtonSave(make<TButton>(this, "ButtonSave", 101020)),
       ButtonClose(make<TButton>(this, "ButtonClose", 101010))
 {
-    Dialog->setCaption(QStringLiteral("WLAN"));
+    // Until the language texts are applied (and where a number has none).
+    const std::pair<TControl*, const char*> captions[] = {
+        {Dialog, "WLAN"}, {CheckBoxDHCP, "DHCP"}, {LabelIpAdresse, "IP-Adresse:"},
+        {LabelSubnetzmaske, "Subnetzmaske:"}, {LabelGatewayIp, "Gateway:"}, {LabelPort, "Port:"},
+        {LabelSSID, "SSID:"}, {LabelPasswort, "Passwort:"}, {CheckBoxPasswortAnzeigen, "Passwort anzeigen"},
+        {RadioGroupWiFiProtection, "Verschlüsselung"}, {ButtonOpenFile, "Datei öffnen"}, {ButtonSave, "Speichern"},
+        {ButtonClose, "ok"}};
+    for (const auto& [control, caption] : captions)
+        control->setCaption(QString::fromUtf8(caption));
     RadioGroupWiFiProtection->setItems({QStringLiteral("No"), QStringLiteral("WEP - 64"), QStringLiteral("WEP - 128"),
                                         QStringLiteral("WPA - TKIP"), QStringLiteral("WPA2 - AES")});
     RadioGroupWiFiProtection->setItemIndex(4);

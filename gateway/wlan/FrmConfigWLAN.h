@@ -30,6 +30,7 @@ public:
     TEdit* const EditNetzwerkPort;
     TLabel* const LabelSSID;
     TEdit* const EditSSID;
+    TLabel* const LabelPasswort;
     TEdit* const EditPasswort;
     TCheckBox* const CheckBoxPasswortAnzeigen;
     TComboBox* const RadioGroupWiFiProtection;
