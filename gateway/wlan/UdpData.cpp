@@ -23,7 +23,7 @@ void fillRequestOrData(const DvxngMessage& m, const QDateTime& now, TOrderClass&
     r.DispenserPosition = QString::number(m.position);
     r.AbgabeMenge = m.quantityMl / 1000.0;
     r.BedienerNummer = QString::number(m.operatorNumber);
-    // A unit that leaves date and time out gets the gateway's: a stored dispensing needs both.
+    // A request without date and time gets the gateway's (data without them never get here).
     r.Datum = m.date.isEmpty() ? now.toString(QStringLiteral("ddMMyy")) : m.date;
     r.Zeit = m.time.isEmpty() ? now.toString(QStringLiteral("hhmmss")) : m.time;
     r.DispenserPoint = QStringLiteral("0");
@@ -43,6 +43,12 @@ UdpDataResult DecodeUdpData(TOrderClass record, const QDateTime& now)
     if (!decoded.ok())
         return result;
     const DvxngMessage& m = decoded.message;
+    // Dispensing data are money: without the unit's date and time a repeat could not be told
+    // from a second dispensing. The unit keeps them and sends them again.
+    if (m.number != 1 && m.status == Dvxng::StatusDispensingData && (m.date.isEmpty() || m.time.isEmpty())) {
+        result.error = DvxngError::MissingFields;
+        return result;
+    }
     record.Job = QStringLiteral("TelegrammValues");
     record.Telegramm = m.number;
     record.Freigabe = -1;

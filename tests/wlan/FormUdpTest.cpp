@@ -69,6 +69,8 @@ TEST_F(FormUdp, RejectedMessagesChangeNothingAndAreCounted)
         {"oversize", QByteArray("DVXNG") + QByteArray(2000, '@'), "zu lang"},
         {"bad checksum", badCrc, "CRC falsch"},
         {"unit type 5", message({"DVXNG", "1", "5", "4711", "0", "V1", "3F", "-60", "11"}), "unbekannter Gerätetyp"},
+        {"data without date and time", message({"DVXNG", "2", "3", "4711", "1", "4712", "1", "900", "17"}),
+         "Felder fehlen"},
     };
     for (const auto& c : cases) {
         receive(c.bytes);
