@@ -57,7 +57,9 @@ public:
 class NoHeart : public IOrderHeart {
 public:
     void AUFTRAGSABFRAGE(const QString&, double, const QString&, const QString&, const QString&, const QString&,
-                         const QString&, const QString&, TOrderClass) override {}
+                         const QString&, const QString&, TOrderClass) override
+    {
+    }
     void DVX_ORDER_ACTIV(const QString&, quint8) override {}
     void DVX_ORDER_AMOUNT(quint8, quint8, const QString&) override {}
     void DVX_LOST_INTERRUPT_ORDER(quint8) override {}
@@ -102,10 +104,14 @@ double residentMb()
 QByteArray floodDatagram(int i)
 {
     switch (i % 4) {
-    case 0: return withCrc("DVXNG@1@3@F" + QByteArray::number(i % 50) + "@0@V1@3F@-60@11@");
-    case 1: return "DVXNG@1@3@4711@0@V1@3F@-60@11@0000";  // bad checksum
-    case 2: return "garbage from somewhere on the LAN " + QByteArray::number(i);
-    default: return QByteArray("DVXNG") + QByteArray(2000, 'x');  // oversize
+    case 0:
+        return withCrc("DVXNG@1@3@F" + QByteArray::number(i % 50) + "@0@V1@3F@-60@11@");
+    case 1:
+        return "DVXNG@1@3@4711@0@V1@3F@-60@11@0000";  // bad checksum
+    case 2:
+        return "garbage from somewhere on the LAN " + QByteArray::number(i);
+    default:
+        return QByteArray("DVXNG") + QByteArray(2000, 'x');  // oversize
     }
 }
 
@@ -163,7 +169,7 @@ quint16 freePort()
     return probe.localPort();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -220,7 +226,7 @@ int main(int argc, char** argv)
     std::printf("request answer: quiet %.2f ms, right after the flood %.2f ms, ratio %.1f (goal < 1000 ms)\n", quietMs,
                 afterFloodMs, afterFloodMs / quietMs);
     link.FormDestroy();
-    const bool ok = peakThreads <= poolThreads && peakMemory - memoryBefore < 10 &&
-                    afterFloodMs >= 0 && afterFloodMs < 1000;
+    const bool ok =
+        peakThreads <= poolThreads && peakMemory - memoryBefore < 10 && afterFloodMs >= 0 && afterFloodMs < 1000;
     return ok ? 0 : 1;
 }

@@ -11,7 +11,10 @@ namespace korvel {
 
 class FormOrderHeart : public IOrderHeart {
 public:
-    explicit FormOrderHeart(TFormMain& form) : form_(form) {}
+    explicit FormOrderHeart(TFormMain& form)
+        : form_(form)
+    {
+    }
 
     void AUFTRAGSABFRAGE(const QString& Order, double Abgabemenge, const QString& TerminalAdresse,
                          const QString& Stelle, const QString& Quality, const QString& Username,
@@ -39,4 +42,4 @@ private:
     TFormMain& form_;
 };
 
-} // namespace korvel
+}  // namespace korvel

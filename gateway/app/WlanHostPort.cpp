@@ -96,4 +96,4 @@ void WlanHostPort::ClearWlanOrderLabel()
     form_.LabelWLANOrder->setCaption(QString());
 }
 
-} // namespace korvel
+}  // namespace korvel

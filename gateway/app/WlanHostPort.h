@@ -10,7 +10,10 @@ class TFormMain;
 
 class WlanHostPort : public IWlanHost {
 public:
-    explicit WlanHostPort(TFormMain& form) : form_(form) {}
+    explicit WlanHostPort(TFormMain& form)
+        : form_(form)
+    {
+    }
 
     ListView& ListViewKordal() override;
     ListView& ListViewKordalOrder() override;
@@ -34,4 +37,4 @@ private:
     TFormMain& form_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -16,7 +16,10 @@ const QStringList OrdercheckChoices = {QStringLiteral("Alle Aufträge überprüf
 }  // namespace
 
 WlanTabWiring::WlanTabWiring(TFormMain& form, TFormUDP& udp, TFormConfigWLAN& config, QObject* parent)
-    : QObject(parent), form_(form), udp_(udp), config_(config)
+    : QObject(parent)
+    , form_(form)
+    , udp_(udp)
+    , config_(config)
 {
     form_.LanguageForms << &config_;
     config_.SetUserDataFolder(form_.DirUserData);
@@ -147,4 +150,4 @@ void WlanTabWiring::ButtonNetworkExplorerClick()
         udp_.Explorer->toggle();
 }
 
-} // namespace korvel
+}  // namespace korvel

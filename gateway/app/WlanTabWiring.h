@@ -43,4 +43,4 @@ private:
     TFormConfigWLAN& config_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -29,4 +29,4 @@ bool DispensingAlreadyStored(SqliteDatabase& db, const QString& unit, const QStr
            query.bindDouble(":Tolerance", VolumeTolerance) && query.step() == SqliteStatement::Step::Row;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -13,4 +13,4 @@ namespace korvel {
 bool DispensingAlreadyStored(SqliteDatabase& db, const QString& unit, const QString& point, const QString& order,
                              const QString& datum, const QString& uhrzeit, double litres, const QDateTime& now);
 
-} // namespace korvel
+}  // namespace korvel

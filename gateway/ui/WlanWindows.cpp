@@ -16,7 +16,11 @@ namespace {
 // Double clicks on a label reach the form's handler.
 class DoubleClickFilter : public QObject {
 public:
-    DoubleClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+    DoubleClickFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent)
+        , action_(std::move(action))
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick)
@@ -28,7 +32,7 @@ private:
     std::function<void()> action_;
 };
 
-} // namespace
+}  // namespace
 
 QWidget* BuildNetworkExplorerWindow(QWidget& mainWindow, NetworkExplorer& explorer)
 {
@@ -93,9 +97,8 @@ QDialog* BuildConfigWlanDialog(QWidget& mainWindow, TFormConfigWLAN& config)
     viewer->addWidget(BindButton(config.ButtonOpenFile, dialog));
     outer->addLayout(viewer, 1);
     QObject::connect(&config, &TFormConfigWLAN::CloseRequested, dialog, &QDialog::accept);
-    QObject::connect(&config, &TFormConfigWLAN::WidthChanged, dialog, [dialog](int width) {
-        dialog->resize(width, dialog->height());
-    });
+    QObject::connect(&config, &TFormConfigWLAN::WidthChanged, dialog,
+                     [dialog](int width) { dialog->resize(width, dialog->height()); });
     QObject::connect(dialog, &QDialog::finished, &config, [&config] { config.ButtonSaveExit(); });
     return dialog;
 }
@@ -110,4 +113,4 @@ void InstallWlanWindows(QWidget& mainWindow, GatewayProgram& program)
     });
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -17,4 +17,4 @@ QDialog* BuildConfigWlanDialog(QWidget& mainWindow, TFormConfigWLAN& config);
 // Both, with the WLAN tab's "WLAN-Setup" opening the dialog.
 void InstallWlanWindows(QWidget& mainWindow, GatewayProgram& program);
 
-} // namespace korvel
+}  // namespace korvel

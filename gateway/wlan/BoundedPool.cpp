@@ -7,7 +7,8 @@ namespace {
 constexpr int IdleThreadExpiryMs = 5000;
 }  // namespace
 
-BoundedPool::BoundedPool(int maxThreads, int maxQueued) : capacity_(maxThreads + maxQueued)
+BoundedPool::BoundedPool(int maxThreads, int maxQueued)
+    : capacity_(maxThreads + maxQueued)
 {
     pool_.setMaxThreadCount(maxThreads);
     pool_.setExpiryTimeout(IdleThreadExpiryMs);

@@ -21,13 +21,13 @@ struct DispensingIdentity {
 
     static DispensingIdentity of(const TOrderClass& r)
     {
-        return {r.DispenserNummer, r.DispenserPoint, r.Auftragsnummer, r.Datum, r.Zeit,
-                std::llround(r.AbgabeMenge * 1000.0)};
+        return {r.DispenserNummer, r.DispenserPoint, r.Auftragsnummer,
+                r.Datum,           r.Zeit,           std::llround(r.AbgabeMenge * 1000.0)};
     }
     QString key() const
     {
-        return unit + QLatin1Char('|') + point + QLatin1Char('|') + order + QLatin1Char('|') + date +
-               QLatin1Char('|') + time + QLatin1Char('|') + QString::number(quantityMl);
+        return unit + QLatin1Char('|') + point + QLatin1Char('|') + order + QLatin1Char('|') + date + QLatin1Char('|') +
+               time + QLatin1Char('|') + QString::number(quantityMl);
     }
     bool operator==(const DispensingIdentity&) const = default;
 };

@@ -13,7 +13,10 @@ namespace korvel {
 
 class DropCounter {
 public:
-    explicit DropCounter(std::function<void(const QString&)> log) : log_(std::move(log)) {}
+    explicit DropCounter(std::function<void(const QString&)> log)
+        : log_(std::move(log))
+    {
+    }
 
     void drop(const QString& reason, const QString& detail);
     // Logs the drops not yet in a line (a flood that ended within the second).

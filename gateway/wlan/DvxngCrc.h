@@ -14,6 +14,9 @@ std::uint16_t Crc16Arc(QByteArrayView bytes);
 // Four upper-case hexadecimal digits of the CRC over the Latin-1 bytes of text.
 QString CRC16Hex(QByteArrayView bytes);
 QString CRC16Hex(const QString& text);
-inline QString CRC16Hex(const QByteArray& bytes) { return CRC16Hex(QByteArrayView(bytes)); }
+inline QString CRC16Hex(const QByteArray& bytes)
+{
+    return CRC16Hex(QByteArrayView(bytes));
+}
 
 }  // namespace korvel

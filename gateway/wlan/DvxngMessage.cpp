@@ -25,9 +25,12 @@ struct Layout {
 Layout layoutOf(int number)
 {
     switch (number) {
-    case 1: return {10, 9};
-    case 2: return {12, 10};
-    default: return {14, 12};
+    case 1:
+        return {10, 9};
+    case 2:
+        return {12, 10};
+    default:
+        return {14, 12};
     }
 }
 
@@ -81,7 +84,8 @@ bool IsDvxngCandidate(const QByteArray& datagram)
 
 bool IsValidDvxngMessage(const QString& text)
 {
-    if (!text.startsWith(QLatin1String(Dvxng::Prefix)) || text.size() < qsizetype(sizeof(Dvxng::Prefix)) - 1 + CrcDigits)
+    if (!text.startsWith(QLatin1String(Dvxng::Prefix)) ||
+        text.size() < qsizetype(sizeof(Dvxng::Prefix)) - 1 + CrcDigits)
         return false;
     const QString body = text.left(text.size() - CrcDigits);
     return text.right(CrcDigits) == CRC16Hex(body);
@@ -107,13 +111,20 @@ QStringList SplitDvxngFields(const QString& text)
 QString DvxngErrorText(DvxngError error)
 {
     switch (error) {
-    case DvxngError::None: return QStringLiteral("ok");
-    case DvxngError::NoPrefix: return QStringLiteral("kein DVXNG");
-    case DvxngError::BadChecksum: return QStringLiteral("CRC falsch");
-    case DvxngError::UnknownMessage: return QStringLiteral("unbekannte Telegrammnummer");
-    case DvxngError::UnknownUnitType: return QStringLiteral("unbekannter Gerätetyp");
-    case DvxngError::MissingFields: return QStringLiteral("Felder fehlen");
-    case DvxngError::NoWorksNumber: return QStringLiteral("keine Werknummer");
+    case DvxngError::None:
+        return QStringLiteral("ok");
+    case DvxngError::NoPrefix:
+        return QStringLiteral("kein DVXNG");
+    case DvxngError::BadChecksum:
+        return QStringLiteral("CRC falsch");
+    case DvxngError::UnknownMessage:
+        return QStringLiteral("unbekannte Telegrammnummer");
+    case DvxngError::UnknownUnitType:
+        return QStringLiteral("unbekannter Gerätetyp");
+    case DvxngError::MissingFields:
+        return QStringLiteral("Felder fehlen");
+    case DvxngError::NoWorksNumber:
+        return QStringLiteral("keine Werknummer");
     }
     return QString();
 }

@@ -30,37 +30,45 @@ QString digitsOnly(const QString& text)
 }  // namespace
 
 TFormConfigWLAN::TFormConfigWLAN(QObject* parent)
-    : QObject(parent),
-      // Fixed caption: the language files give 108000 to the registry's date column.
-      Dialog(new TControl(TControl::Kind::GroupBox, QStringLiteral("FormConfigWLAN"), 0, this)),
-      CheckBoxDHCP(make<TCheckBox>(this, "CheckBoxDHCP", 108010)),
-      LabelIpAdresse(make<TLabel>(this, "LabelIpAdresse", 108020)),
-      EditIpAdresse(make<TEdit>(this, "EditIpAdresse", 0)),
-      LabelSubnetzmaske(make<TLabel>(this, "LabelSubnetzmaske", 108030)),
-      EditSubnetzmaske(make<TEdit>(this, "EditSubnetzmaske", 0)),
-      LabelGatewayIp(make<TLabel>(this, "LabelGatewayIp", 108040)),
-      EditGatewayIp(make<TEdit>(this, "EditGatewayIp", 0)),
-      LabelPort(make<TLabel>(this, "LabelPort", 108050)),
-      EditNetzwerkPort(make<TEdit>(this, "EditNetzwerkPort", 0)),
-      LabelSSID(make<TLabel>(this, "LabelSSID", 108060)),
-      EditSSID(make<TEdit>(this, "EditSSID", 0)),
-      LabelPasswort(make<TLabel>(this, "LabelPasswort", 0)),
-      EditPasswort(make<TEdit>(this, "EditPasswort", 0)),
-      CheckBoxPasswortAnzeigen(make<TCheckBox>(this, "CheckBoxPasswortAnzeigen", 108070)),
-      RadioGroupWiFiProtection(new TComboBox(QStringLiteral("RadioGroupWiFiProtection"), 108080, this,
-                                             TControl::Kind::RadioGroup)),
-      MemoShowConfig(make<TMemo>(this, "MemoShowConfig", 0)),
-      ButtonOpenFile(make<TButton>(this, "ButtonOpenFile", 108090)),
-      ButtonSave(make<TButton>(this, "ButtonSave", 101020)),
-      ButtonClose(make<TButton>(this, "ButtonClose", 101010))
+    : QObject(parent)
+    ,
+    // Fixed caption: the language files give 108000 to the registry's date column.
+    Dialog(new TControl(TControl::Kind::GroupBox, QStringLiteral("FormConfigWLAN"), 0, this))
+    , CheckBoxDHCP(make<TCheckBox>(this, "CheckBoxDHCP", 108010))
+    , LabelIpAdresse(make<TLabel>(this, "LabelIpAdresse", 108020))
+    , EditIpAdresse(make<TEdit>(this, "EditIpAdresse", 0))
+    , LabelSubnetzmaske(make<TLabel>(this, "LabelSubnetzmaske", 108030))
+    , EditSubnetzmaske(make<TEdit>(this, "EditSubnetzmaske", 0))
+    , LabelGatewayIp(make<TLabel>(this, "LabelGatewayIp", 108040))
+    , EditGatewayIp(make<TEdit>(this, "EditGatewayIp", 0))
+    , LabelPort(make<TLabel>(this, "LabelPort", 108050))
+    , EditNetzwerkPort(make<TEdit>(this, "EditNetzwerkPort", 0))
+    , LabelSSID(make<TLabel>(this, "LabelSSID", 108060))
+    , EditSSID(make<TEdit>(this, "EditSSID", 0))
+    , LabelPasswort(make<TLabel>(this, "LabelPasswort", 0))
+    , EditPasswort(make<TEdit>(this, "EditPasswort", 0))
+    , CheckBoxPasswortAnzeigen(make<TCheckBox>(this, "CheckBoxPasswortAnzeigen", 108070))
+    , RadioGroupWiFiProtection(
+          new TComboBox(QStringLiteral("RadioGroupWiFiProtection"), 108080, this, TControl::Kind::RadioGroup))
+    , MemoShowConfig(make<TMemo>(this, "MemoShowConfig", 0))
+    , ButtonOpenFile(make<TButton>(this, "ButtonOpenFile", 108090))
+    , ButtonSave(make<TButton>(this, "ButtonSave", 101020))
+    , ButtonClose(make<TButton>(this, "ButtonClose", 101010))
 {
     // Until the language texts are applied (and where a number has none).
-    const std::pair<TControl*, const char*> captions[] = {
-        {Dialog, "WLAN"}, {CheckBoxDHCP, "DHCP"}, {LabelIpAdresse, "IP-Adresse:"},
-        {LabelSubnetzmaske, "Subnetzmaske:"}, {LabelGatewayIp, "Gateway:"}, {LabelPort, "Port:"},
-        {LabelSSID, "SSID:"}, {LabelPasswort, "Passwort:"}, {CheckBoxPasswortAnzeigen, "Passwort anzeigen"},
-        {RadioGroupWiFiProtection, "Verschlüsselung"}, {ButtonOpenFile, "Datei öffnen"}, {ButtonSave, "Speichern"},
-        {ButtonClose, "ok"}};
+    const std::pair<TControl*, const char*> captions[] = {{Dialog, "WLAN"},
+                                                          {CheckBoxDHCP, "DHCP"},
+                                                          {LabelIpAdresse, "IP-Adresse:"},
+                                                          {LabelSubnetzmaske, "Subnetzmaske:"},
+                                                          {LabelGatewayIp, "Gateway:"},
+                                                          {LabelPort, "Port:"},
+                                                          {LabelSSID, "SSID:"},
+                                                          {LabelPasswort, "Passwort:"},
+                                                          {CheckBoxPasswortAnzeigen, "Passwort anzeigen"},
+                                                          {RadioGroupWiFiProtection, "Verschlüsselung"},
+                                                          {ButtonOpenFile, "Datei öffnen"},
+                                                          {ButtonSave, "Speichern"},
+                                                          {ButtonClose, "ok"}};
     for (const auto& [control, caption] : captions)
         control->setCaption(QString::fromUtf8(caption));
     RadioGroupWiFiProtection->setItems({QStringLiteral("No"), QStringLiteral("WEP - 64"), QStringLiteral("WEP - 128"),

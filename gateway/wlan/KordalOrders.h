@@ -20,8 +20,19 @@
 namespace korvel {
 
 namespace KordalOrderColumn {
-enum : int { IP = 0, ORDER = 1, POSITION = 2, QUALITY = 3, AUFTR_MENGE = 4, STATUS = 5, FREI = 6, COUNT = 7,
-             DATE_TIME = 8, KOMM = 9, COLUMNS = 10 };
+enum : int {
+    IP = 0,
+    ORDER = 1,
+    POSITION = 2,
+    QUALITY = 3,
+    AUFTR_MENGE = 4,
+    STATUS = 5,
+    FREI = 6,
+    COUNT = 7,
+    DATE_TIME = 8,
+    KOMM = 9,
+    COLUMNS = 10
+};
 }
 
 inline constexpr int KordalFinishedExpirySecs = 3 * 60;

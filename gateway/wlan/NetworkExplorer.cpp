@@ -8,11 +8,11 @@ constexpr int ExplorerMaxLines = 2000;
 }  // namespace
 
 NetworkExplorer::NetworkExplorer(QObject* parent)
-    : QObject(parent),
-      MemoNetwork(new TMemo(QStringLiteral("MemoNetwork"), 0, this, ExplorerMaxLines)),
-      ButtonClose(new TButton(QStringLiteral("ButtonClose"), 0, this)),
-      ButtonClr(new TButton(QStringLiteral("ButtonClr"), 0, this)),
-      ButtonX(new TButton(QStringLiteral("ButtonX"), 0, this))
+    : QObject(parent)
+    , MemoNetwork(new TMemo(QStringLiteral("MemoNetwork"), 0, this, ExplorerMaxLines))
+    , ButtonClose(new TButton(QStringLiteral("ButtonClose"), 0, this))
+    , ButtonClr(new TButton(QStringLiteral("ButtonClr"), 0, this))
+    , ButtonX(new TButton(QStringLiteral("ButtonX"), 0, this))
 {
     ButtonClose->setCaption(QStringLiteral("close"));
     ButtonClr->setCaption(QStringLiteral("Clr"));

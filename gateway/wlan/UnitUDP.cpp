@@ -55,15 +55,14 @@ QString LocalIPv4Address()
 }
 
 TFormUDP::TFormUDP(IWlanHost& host, IOrderHeart& heart, QObject* parent)
-    : QObject(parent),
-      Explorer(new NetworkExplorer(this)),
-      TimerDeleteKordalRequest(30000, this),
-      Drops([this](const QString& line) { WriteLog(line); }),
-      host_(host),
-      heart_(heart),
-      answerSender_([](const QString& host, const QString& port, const QString& line) {
-          return SendTCPLine(host, port, line);
-      })
+    : QObject(parent)
+    , Explorer(new NetworkExplorer(this))
+    , TimerDeleteKordalRequest(30000, this)
+    , Drops([this](const QString& line) { WriteLog(line); })
+    , host_(host)
+    , heart_(heart)
+    , answerSender_(
+          [](const QString& host, const QString& port, const QString& line) { return SendTCPLine(host, port, line); })
 {
     connect(&TimerDeleteKordalRequest, &Timer::onTimer, this, &TFormUDP::TimerDeleteKordalRequestTimer);
     stateSave_.setSingleShot(true);
@@ -168,7 +167,8 @@ void TFormUDP::IdUDPServerUDPRead()
         const qint64 size = socket_->pendingDatagramSize();
         if (size > Dvxng::MaxDatagramBytes) {
             socket_->readDatagram(nullptr, 0, &sender, &senderPort);  // discards it
-            Drops.drop(QStringLiteral("zu lang"), sender.toString() + QStringLiteral(" Bytes=") + QString::number(size));
+            Drops.drop(QStringLiteral("zu lang"),
+                       sender.toString() + QStringLiteral(" Bytes=") + QString::number(size));
             continue;
         }
         QByteArray bytes(std::max<qint64>(size, 0), Qt::Uninitialized);
@@ -217,7 +217,8 @@ void TFormUDP::ReceiveDatagram(const QByteArray& bytes, const QHostAddress& send
         UdpDataResult result = DecodeUdpData(record, now);
         if (result.kind == UdpDataResult::Kind::Dropped)
             result.record = record;  // for the drop's log line
-        QMetaObject::invokeMethod(this, [this, result] { OnDecoded(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { OnDecoded(result); }, Qt::QueuedConnection);
     });
     if (!queued)
         Drops.drop(QStringLiteral("Warteschlange voll"), from);
@@ -228,8 +229,8 @@ void TFormUDP::OnDecoded(const UdpDataResult& result)
     TOrderClass record = result.record;
     if (result.kind != UdpDataResult::Kind::Dropped && host_.ListViewKordal().count() >= MaxKordalUnits &&
         host_.ListViewKordal().findCaption(record.DispenserNummer) < 0) {
-        Drops.drop(QStringLiteral("Geräteliste voll"), record.ClientIP + QStringLiteral(" Werknummer=") +
-                                                           record.DispenserNummer.left(40));
+        Drops.drop(QStringLiteral("Geräteliste voll"),
+                   record.ClientIP + QStringLiteral(" Werknummer=") + record.DispenserNummer.left(40));
         return;
     }
     switch (result.kind) {
@@ -418,10 +419,11 @@ void TFormUDP::DVXair_Protokoll(TOrderClass record)
     record.Job = QStringLiteral("DVXair_Protokoll");
     record.KOMM = QStringLiteral("UDP");
     Dump(QString(), record);
-    const QString adr = QStringLiteral("ADR [") + record.DispenserNummer + QStringLiteral("][") +
-                        (static_cast<unsigned char>(record.DispenserAdresse) > 32 ? QString(QLatin1Char(record.DispenserAdresse))
-                                                                                  : QString()) +
-                        QStringLiteral("] = ");
+    const QString adr =
+        QStringLiteral("ADR [") + record.DispenserNummer + QStringLiteral("][") +
+        (static_cast<unsigned char>(record.DispenserAdresse) > 32 ? QString(QLatin1Char(record.DispenserAdresse))
+                                                                  : QString()) +
+        QStringLiteral("] = ");
     if (record.Auftragsnummer == NoOrder) {
         WriteLog(QStringLiteral("DVXair_Protokoll:Auftragsnummer=0000"));
         StatusLine(adr + QStringLiteral("RVL Network request"));
@@ -507,8 +509,8 @@ void TFormUDP::ReportDispensing(const TOrderClass& record)
     store.startedMs = monotonicMs();
     QPointer<TFormUDP> self(this);
     const QString position = heart_.RVL_ORDER_MESSAGE(
-        record.DispenserNummer, record.DispenserPoint, QStringLiteral("3"), record.AbgabeMenge,
-        record.Auftragsnummer, record.BedienerNummer, record.Datum, record.Zeit, record, [self, key] {
+        record.DispenserNummer, record.DispenserPoint, QStringLiteral("3"), record.AbgabeMenge, record.Auftragsnummer,
+        record.BedienerNummer, record.Datum, record.Zeit, record, [self, key] {
             if (!self)
                 return;
             const auto it = self->pendingStores_.find(key);
@@ -587,14 +589,15 @@ void TFormUDP::SendTCP(TOrderClass record)
     const bool queued = answerPool_.trySubmit([this, record, line] {
         const SendTcpOutcome outcome = answerSender_(record.ClientIP, record.ClientPort, line);
         QMetaObject::invokeMethod(
-            this, [this, record, line, outcome] {
+            this,
+            [this, record, line, outcome] {
                 AnswerFinished(record, line, outcome.connected, outcome.written, outcome.error);
             },
             Qt::QueuedConnection);
     });
     if (!queued)
-        Drops.drop(QStringLiteral("Antworten voll"), record.ClientIP + QStringLiteral(" Auftragsnummer=") +
-                                                         record.Auftragsnummer);
+        Drops.drop(QStringLiteral("Antworten voll"),
+                   record.ClientIP + QStringLiteral(" Auftragsnummer=") + record.Auftragsnummer);
 }
 
 void TFormUDP::AnswerFinished(const TOrderClass& sent, const QString& line, bool connected, bool written,

@@ -40,7 +40,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(NetworkDat, ScramblingKeepsLineEndsAndIsItsOwnInverse)
 {

@@ -28,10 +28,10 @@ quint16 modbusCrc(QByteArrayView bytes)
     return crc;
 }
 
-const QStringList Message3 = {"DVXNG", "3", "3", "4711", "1", "00000012345", "2", "5250", "7", "2", "42",
-                              "101226", "150405"};
+const QStringList Message3 = {"DVXNG", "3", "3", "4711", "1",      "00000012345", "2",
+                              "5250",  "7", "2", "42",   "101226", "150405"};
 
-} // namespace
+}  // namespace
 
 TEST(DvxngCrc, IsCrc16ArcNotModbus)
 {

@@ -18,7 +18,7 @@ protected:
     const ListItem& orderRow(int row = 0) { return host.orders.item(row); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FormUdp, AnnouncementRegistersTheUnitAndGetsTypeOneAnswer)
 {
@@ -80,7 +80,6 @@ TEST_F(FormUdp, RejectedMessagesChangeNothingAndAreCounted)
     EXPECT_EQ(host.registry.count(), 0);
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(host.logged(QStringLiteral("UDP-DROP:kein DVXNG")));
-
 
     // A full registry takes no new unit; known units go on.
     for (int i = 0; i < TFormUDP::MaxKordalUnits; ++i)
@@ -273,4 +272,3 @@ TEST_F(FormUdp, OrderRowsExpire)
     }
     EXPECT_EQ(host.labelCleared, 2);
 }
-

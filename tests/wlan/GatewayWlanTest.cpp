@@ -17,8 +17,8 @@
 #include <csignal>
 #include <functional>
 
-using korvel::testing::LoopbackPeer;
 using korvel::test::pumpUntil;
+using korvel::testing::LoopbackPeer;
 using namespace korvel::kordalpeer;
 
 namespace {
@@ -134,14 +134,14 @@ struct Unit {
     bool started = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(GatewayWlan, RegistersReleasesThroughTheNetworkAndDropsSmallDataAndExpiredRows)
 {
     LoopbackPeer peer(Book);
     const quint16 port = freeUdpPort();
-    Gateway gateway("[RVL]\r\nAddress=" + peer.address().toLatin1() + "\r\n[NETWORK]\r\nUDP=" +
-                    QByteArray::number(port) + "\r\nOrdercheck=0\r\n");
+    Gateway gateway("[RVL]\r\nAddress=" + peer.address().toLatin1() +
+                    "\r\n[NETWORK]\r\nUDP=" + QByteArray::number(port) + "\r\nOrdercheck=0\r\n");
     // A WLAN order row left from a unit that went silent 31 minutes ago.
     const QString aged = QDateTime::currentDateTime().addSecs(-31 * 60).toString("dd.MM.yyyy hh:mm:ss");
     QFile saved(gateway.root.filePath("settings/ExOrderlist.dat"));

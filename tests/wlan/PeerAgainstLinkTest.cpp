@@ -22,7 +22,8 @@ TEST(KordalPeerChecks, AnswerLineRules)
         bool ok;
     } cases[] = {
         {"gateway's type 9", good, true},
-        {"gateway's type 1", BuildAnswerType1("10.0.0.1", "4711", QDateTime::currentDateTime()).toLatin1() + "\r\n", true},
+        {"gateway's type 1", BuildAnswerType1("10.0.0.1", "4711", QDateTime::currentDateTime()).toLatin1() + "\r\n",
+         true},
         {"no CR LF", good.left(good.size() - 2), false},
         {"lower-case checksum", lower, false},
         {"other unit", BuildAnswerType9("10.0.0.1", "4712", 2, "4712", "1").toLatin1() + "\r\n", false},
@@ -60,7 +61,8 @@ TEST_F(WlanTest, PeerUnitTalksToTheLinkOverSockets)
     const quint16 port = probe.localPort();
     probe.close();
     form->SetDefaultPort(port);
-    form->SetAnswerSender([](const QString& h, const QString& p, const QString& line) { return SendTCPLine(h, p, line); });
+    form->SetAnswerSender(
+        [](const QString& h, const QString& p, const QString& line) { return SendTCPLine(h, p, line); });
     ASSERT_TRUE(form->UDPAktivieren(true));
     host.mode = 1;
     heart.storeAtOnce = true;

@@ -27,8 +27,8 @@ using korvel::test::pumpUntil;
 class FakeHost : public IWlanHost {
 public:
     korvel::ListView registry{{"Gerät", "Name", "ID", "Quality", "Firmware", "IP", "WLAN", "Date/Time"}};
-    korvel::ListView orders{{"Gerät", "IP", "Order", "Position", "Quality", "Auftr.Menge", "Status", "Frei", "Count",
-                             "Date+Time", "KOMM"}};
+    korvel::ListView orders{
+        {"Gerät", "IP", "Order", "Position", "Quality", "Auftr.Menge", "Status", "Frei", "Count", "Date+Time", "KOMM"}};
     bool network = false;
     int mode = 0;
     std::set<QString> stored;  // identity keys the database holds
@@ -85,7 +85,8 @@ public:
                          const QString& Stelle, const QString& Quality, const QString& Username,
                          const QString& Position, const QString& KOMM, TOrderClass LOrderClass) override
     {
-        requests.push_back({Order, TerminalAdresse, Stelle, Quality, Username, Position, KOMM, Abgabemenge, LOrderClass});
+        requests.push_back(
+            {Order, TerminalAdresse, Stelle, Quality, Username, Position, KOMM, Abgabemenge, LOrderClass});
     }
     void DVX_ORDER_ACTIV(const QString&, quint8) override {}
     void DVX_ORDER_AMOUNT(quint8, quint8, const QString&) override {}
@@ -166,9 +167,8 @@ protected:
     WlanTest()
     {
         form = std::make_unique<TFormUDP>(host, heart);
-        form->SetAnswerSender([this](const QString& h, const QString& p, const QString& line) {
-            return unit.send(h, p, line);
-        });
+        form->SetAnswerSender(
+            [this](const QString& h, const QString& p, const QString& line) { return unit.send(h, p, line); });
         form->SetSelfIP(QStringLiteral("192.0.2.10"));
         form->SetStateFolder(dir.path() + QLatin1Char('/'));
     }

@@ -65,8 +65,8 @@ QByteArray Announcement(const UnitIdentity& u, bool blankSeparated)
 QByteArray RequestOrData(const UnitIdentity& u, const Dispensing& d, bool blankSeparated)
 {
     const bool withPoint = d.product >= 0;
-    QList<QByteArray> f{"DVXNG", withPoint ? "3" : "2", num(u.type), u.works.toLatin1(), num(d.status),
-                        d.order.toLatin1(), num(d.position), num(d.quantityMl)};
+    QList<QByteArray> f{"DVXNG",       withPoint ? "3" : "2", num(u.type),     u.works.toLatin1(),
+                        num(d.status), d.order.toLatin1(),    num(d.position), num(d.quantityMl)};
     if (withPoint)
         f << num(d.product) << num(d.point);
     f << num(d.operatorNumber) << d.when.toString(QStringLiteral("ddMMyy")).toLatin1()
@@ -88,7 +88,8 @@ AnswerLine CheckAnswer(const QByteArray& raw, const QString& works)
     }
     const QByteArray body = line.left(line.size() - 4);
     if (Checksum(body).toLatin1() != line.right(4))
-        a.violations << QStringLiteral("checksum %1 expected %2").arg(QString::fromLatin1(line.right(4)), Checksum(body));
+        a.violations
+            << QStringLiteral("checksum %1 expected %2").arg(QString::fromLatin1(line.right(4)), Checksum(body));
     const QString text = QString::fromLatin1(body);
     if (text.contains(QStringLiteral("  ")))
         a.violations << QStringLiteral("double blank");

@@ -40,7 +40,7 @@ QByteArray Announcement(const UnitIdentity& unit, bool blankSeparated = false);
 QByteArray RequestOrData(const UnitIdentity& unit, const Dispensing& d, bool blankSeparated = false);
 
 struct AnswerLine {
-    int type = 0;  // 1 or 9; 0 when not recognisable
+    int type = 0;        // 1 or 9; 0 when not recognisable
     QStringList fields;  // without the checksum
     int code = 0;        // type 9
     QString order;       // type 9

@@ -9,12 +9,19 @@ namespace {
 constexpr qsizetype MaxLine = 512;
 }  // namespace
 
-KordalUnit::KordalUnit(UnitConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {}
+KordalUnit::KordalUnit(UnitConfig config, QObject* parent)
+    : QObject(parent)
+    , config_(std::move(config))
+{
+}
 
 bool KordalUnit::start(QString* error)
 {
     if (!udp_.bind(config_.from, config_.sourcePort)) {
-        *error = QStringLiteral("UDP %1:%2: %3").arg(config_.from.toString()).arg(config_.sourcePort).arg(udp_.errorString());
+        *error = QStringLiteral("UDP %1:%2: %3")
+                     .arg(config_.from.toString())
+                     .arg(config_.sourcePort)
+                     .arg(udp_.errorString());
         return false;
     }
     listenPorts_ = {udp_.localPort()};

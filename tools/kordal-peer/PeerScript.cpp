@@ -136,7 +136,9 @@ std::optional<std::vector<ScriptStep>> ParseScript(const QString& text, QString*
 }
 
 ScriptRunner::ScriptRunner(KordalUnit& unit, std::vector<ScriptStep> steps, QObject* parent)
-    : QObject(parent), unit_(unit), steps_(std::move(steps))
+    : QObject(parent)
+    , unit_(unit)
+    , steps_(std::move(steps))
 {
     timer_.setSingleShot(true);
 }
@@ -170,15 +172,31 @@ void ScriptRunner::run(const ScriptStep& step)
     if (!d.when.isValid())
         d.when = QDateTime::currentDateTime();
     switch (step.kind) {
-    case K::Register: unit_.sendAnnouncement(); break;
+    case K::Register:
+        unit_.sendAnnouncement();
+        break;
     case K::Request:
-    case K::Dispense: unit_.send(d); break;
-    case K::Repeat: unit_.repeat(); break;
-    case K::Raw: unit_.sendRaw(step.text.toLatin1()); break;
-    case K::Silent: unit_.setSilent(true); break;
-    case K::Wake: unit_.setSilent(false); break;
-    case K::Say: emit logLine(step.text); break;
-    case K::Expect: expectAnswer(step); return;
+    case K::Dispense:
+        unit_.send(d);
+        break;
+    case K::Repeat:
+        unit_.repeat();
+        break;
+    case K::Raw:
+        unit_.sendRaw(step.text.toLatin1());
+        break;
+    case K::Silent:
+        unit_.setSilent(true);
+        break;
+    case K::Wake:
+        unit_.setSilent(false);
+        break;
+    case K::Say:
+        emit logLine(step.text);
+        break;
+    case K::Expect:
+        expectAnswer(step);
+        return;
     case K::ExpectNone: {
         const size_t before = unit_.answers().size();
         QTimer::singleShot(step.ms, this, [this, before, line = step.line] {
@@ -188,8 +206,12 @@ void ScriptRunner::run(const ScriptStep& step)
         });
         return;
     }
-    case K::Wait: QTimer::singleShot(step.ms, this, &ScriptRunner::next); return;
-    case K::Quit: index_ = steps_.size(); break;
+    case K::Wait:
+        QTimer::singleShot(step.ms, this, &ScriptRunner::next);
+        return;
+    case K::Quit:
+        index_ = steps_.size();
+        break;
     }
     QTimer::singleShot(0, this, &ScriptRunner::next);
 }

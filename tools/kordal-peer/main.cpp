@@ -64,7 +64,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A WLAN unit (Kordal, JYX) for tests, demonstrations and service."));
+    parser.setApplicationDescription(
+        QStringLiteral("A WLAN unit (Kordal, JYX) for tests, demonstrations and service."));
     parser.addHelpOption();
     parser.addOptions({
         {"gateway", "Gateway address and UDP port.", "ADDR:PORT", "127.0.0.1:64936"},
