@@ -121,8 +121,13 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
 void GatewayProgram::AddWlanLink(FrmMainPorts& ports, const DataFolders& folders)
 {
     wlanHost_ = std::make_unique<WlanHostPort>(*form_);
-    orderHeart_ = std::make_unique<FormOrderHeart>(*form_);
-    udp_ = std::make_unique<TFormUDP>(*wlanHost_, *orderHeart_);
+    // The form is the order heart once it takes the port itself; until then an adapter.
+    IOrderHeart* heart = dynamic_cast<IOrderHeart*>(form_.get());
+    if (!heart) {
+        orderHeart_ = std::make_unique<FormOrderHeart>(*form_);
+        heart = orderHeart_.get();
+    }
+    udp_ = std::make_unique<TFormUDP>(*wlanHost_, *heart);
     udp_->SetStateFolder(folders.DirUserData);
     configWlan_ = std::make_unique<TFormConfigWLAN>();
     wlanTab_ = std::make_unique<WlanTabWiring>(*form_, *udp_, *configWlan_);
