@@ -111,3 +111,21 @@ TEST_F(WlanTest, PortHeldByAnotherProgramIsLoggedAndTheLinkStaysOff)
     EXPECT_FALSE(form->TimerDeleteKordalRequest.Enabled());
     EXPECT_TRUE(host.logged(QStringLiteral("UDP-EXCEPTION: ")));
 }
+
+TEST_F(WlanTest, OversizeDatagramOnTheSocketIsDiscardedAndTheNextOneRead)
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.localPort();
+    probe.close();
+    form->SetDefaultPort(port);
+    ASSERT_TRUE(form->UDPAktivieren(true));
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress::LocalHost, 0));
+    sender.writeDatagram(QByteArray("DVXNG") + QByteArray(4000, '@'), QHostAddress::LocalHost, port);
+    sender.writeDatagram(message({"DVXNG", "1", "3", "4711", "0", "V1.2", "3F", "-60", "11"}), QHostAddress::LocalHost,
+                         port);
+    ASSERT_TRUE(unit.waitFor(1)) << "the announcement after the oversize datagram";
+    EXPECT_EQ(form->Drops.total(QStringLiteral("zu lang")), 1);
+    EXPECT_EQ(host.registry.count(), 1);
+}
