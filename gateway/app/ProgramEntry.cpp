@@ -94,6 +94,7 @@ bool GatewayProgram::start()
     shellPorts_->AddTo(ports);
     AddServicesForm(ports);
     AddSerialLink(ports);
+    AddWlanLink(ports, folders);
     form_->SetPorts(ports);
     form_->SetFolders(folders);
     SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
@@ -124,10 +125,20 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
 void GatewayProgram::AddSerialLink(FrmMainPorts& ports)
 {
     serialHost_ = std::make_unique<MainFormSerialHost>(*form_);
-    orderHeart_ = std::make_unique<MainFormOrderHeart>(*form_);
     verbindung_ = std::make_unique<TFormVerbindung>(*serialHost_, SettingsFilePath());
-    verbindung_->SetOrderHeart(orderHeart_.get());
+    verbindung_->SetOrderHeart(form_.get());
     ports.serialLink = verbindung_.get();
+}
+
+void GatewayProgram::AddWlanLink(FrmMainPorts& ports, const DataFolders& folders)
+{
+    wlanHost_ = std::make_unique<WlanHostPort>(*form_);
+    udp_ = std::make_unique<TFormUDP>(*wlanHost_, *form_);
+    udp_->SetStateFolder(folders.DirUserData);
+    configWlan_ = std::make_unique<TFormConfigWLAN>();
+    wlanTab_ = std::make_unique<WlanTabWiring>(*form_, *udp_, *configWlan_);
+    ports.wlanLink = udp_.get();
+}
 }
 
 void GatewayProgram::stop()
@@ -136,6 +147,11 @@ void GatewayProgram::stop()
         return;
     verbindung_.reset();  // writes the controllers' on-line states
     form_->FormDestroy();
+    // The WLAN link ends before the form whose lists it fills: workers finish, registry saved.
+    wlanTab_->SaveSettings();
+    wlanTab_.reset();
+    configWlan_.reset();
+    udp_.reset();
     SetExceptionReporter({});
     form_.reset();
     velmar_->SetWmQov({});

@@ -9,7 +9,11 @@
 #include "app/ServicesFormPort.h"
 #include "app/SerialLinkWiring.h"
 #include "app/ShellPorts.h"
+#include "app/WlanHostPort.h"
+#include "app/WlanTabWiring.h"
 #include "serial/F_FormVerbindung.h"
+#include "wlan/FrmConfigWLAN.h"
+#include "wlan/UnitUDP.h"
 #include "shell/UnitStartOnce.h"
 
 #include <QCoreApplication>
@@ -46,14 +50,20 @@ public:
 
     TFormMain& form() { return *form_; }
     StartOnce& startOnce() { return *startOnce_; }
+    // The WLAN link (its network explorer) and the WLAN configuration dialog for the window.
+    TFormUDP& wlanLink() { return *udp_; }
+    TFormConfigWLAN& configWlan() { return *configWlan_; }
+    WlanTabWiring& wlanTab() { return *wlanTab_; }
     // FormDestroy and the form's end.
     void stop();
 
 private:
     // The services form with the network configuration of the settings file.
     void AddServicesForm(FrmMainPorts& ports);
-    // The serial link form with its host and order-heart adapters.
+    // The serial link form with its view of the main form; the form is its order heart.
     void AddSerialLink(FrmMainPorts& ports);
+    // The WLAN meter link with its view of the main form and its tab.
+    void AddWlanLink(FrmMainPorts& ports, const DataFolders& folders);
 
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
@@ -65,8 +75,12 @@ private:
     std::unique_ptr<ShellPorts> shellPorts_;
     // The controller line; goes before the main form it reports to.
     std::unique_ptr<MainFormSerialHost> serialHost_;
-    std::unique_ptr<MainFormOrderHeart> orderHeart_;
     std::unique_ptr<TFormVerbindung> verbindung_;
+    // The WLAN meter link; goes before the main form whose lists it fills.
+    std::unique_ptr<WlanHostPort> wlanHost_;
+    std::unique_ptr<TFormUDP> udp_;
+    std::unique_ptr<TFormConfigWLAN> configWlan_;
+    std::unique_ptr<WlanTabWiring> wlanTab_;
     int exitCode_ = 0;
 };
 

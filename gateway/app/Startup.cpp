@@ -229,8 +229,9 @@ void TFormMain::ApplyRunTimeTexts(const LanguageTexts& texts)
         userHeaders[6] = texts.text(2060);
         ListViewUser.setColumnHeaders(userHeaders);
     }
-    ListViewKordal.setColumnHeaders({texts.text(108140), texts.text(108100), texts.text(108110), texts.text(3010),
-                                     texts.text(108120), texts.text(108130), texts.text(108000), texts.text(108135)});
+    // In the order of the registry's columns (wlan/KordalRegistry.h).
+    ListViewKordal.setColumnHeaders({texts.text(108140), texts.text(108100), texts.text(108110), texts.text(5030),
+                                     texts.text(108120), texts.text(108130), texts.text(108135), texts.text(108000)});
     CheckBoxHintText->setVisible(Sprache == QLatin1String("DE"));
     ShowRegionalSettingsLine();
 }

@@ -272,6 +272,9 @@ public:
     TLabel* const LabelKordalDateCaption = Make<TLabel>("LabelKordalDateCaption", 10095);
     TLabel* const LabelKordalDate = Make<TLabel>("LabelKordalDate", 0);
     ListView ListViewKordal;  // WLAN unit registry, filled by the WLAN link
+    // Request handling of the WLAN units ("Ordercheck"): check all, allow all, refuse all.
+    TComboBox* const RadioGroupAuftrag = new TComboBox(QStringLiteral("RadioGroupAuftrag"), 0, this,
+                                                       TControl::Kind::RadioGroup);
 
     // ---- Monitor tab and the hidden debug panel ------------------------------------------------------
     TMemo* const MemoSTATUS = Make<TMemo>("MemoSTATUS", 0);
@@ -542,6 +545,8 @@ signals:
     void FormClosed();
     // TimerGrid saw the day change: the dispensing data grid moves on.
     void DispensingDayChanged();
+    // The user selected a row of ListViewKordal (the view has set it as selected).
+    void ListViewKordalSelectItem(int row);
 
 private:
     void WriteLog(const QString& text) const;

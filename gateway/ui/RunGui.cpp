@@ -6,6 +6,7 @@
 #include "shell/Unit_Console.h"
 #include "ui/MainWindow.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WlanWindows.h"
 
 #include <QApplication>
 
@@ -29,6 +30,7 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     int code = 0;
     {
         MainWindow window(form);
+        InstallWlanWindows(window, program);
         QObject::connect(&program.startOnce(), &StartOnce::raiseRequested, &window, &MainWindow::raiseWindow);
         InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
         // Shown first in any case; "start minimised" hides it to the tray half a second later.

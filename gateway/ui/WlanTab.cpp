@@ -1,4 +1,4 @@
-// The WLAN page: server switch and port, configuration, the unit registry.
+// The WLAN page: server switch and port, request handling, configuration, the unit registry.
 
 #include "order/FrmMain.h"
 #include "ui/Bind.h"
@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -23,7 +24,17 @@ QWidget* BuildWlanTab(TFormMain& form)
     server->addWidget(BindButton(form.ButtonWLANSetup, page));
     server->addWidget(BindButton(form.ButtonNetworkExplorer, page));
     layout->addLayout(server);
-    layout->addWidget(BindListView(&form.ListViewKordal, page), 1);
+    auto* mode = new QHBoxLayout;
+    mode->addWidget(BindComboBox(form.RadioGroupAuftrag, page));
+    mode->addStretch();
+    layout->addLayout(mode);
+    QTreeView* units = BindListView(&form.ListViewKordal, page);
+    QObject::connect(units->selectionModel(), &QItemSelectionModel::currentRowChanged, page,
+                     [&form](const QModelIndex& current) {
+                         form.ListViewKordal.setSelectedRow(current.row());
+                         emit form.ListViewKordalSelectItem(current.row());
+                     });
+    layout->addWidget(units, 1);
 
     auto* unit = new QHBoxLayout;
     unit->addWidget(BindLabel(form.LabelKordalDateCaption, page));

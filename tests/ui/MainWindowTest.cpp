@@ -209,3 +209,32 @@ TEST_F(Window, TelegramHintFollowsClicksNotTheCaretAndAReclickedOperatorIsCopied
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(form->Operators->LabelUserNumber->Caption(), "005");
 }
+
+TEST_F(Window, WlanTabListsTheUnitsAndPassesTheSelectionToTheForm)
+{
+    MainWindow& w = open("DE");
+    form->ListViewKordal.add(QStringLiteral("4711"), {"Kordal", "1", "011", "V1", "127.0.0.2", "-60", "x"});
+    form->ListViewKordal.add(QStringLiteral("4712"), {"JYX", "2", "013", "V2", "127.0.0.3", "-50", "y"});
+    form->TabSheetWLAN->setVisible(true);
+    processEvents();
+    int wlan = -1;
+    for (int i = 0; i < w.tabs()->count(); ++i)
+        if (w.tabs()->tabText(i) == form->TabSheetWLAN->Caption())
+            wlan = i;
+    ASSERT_GE(wlan, 0);
+    w.tabs()->setCurrentIndex(wlan);
+    processEvents();
+    QWidget* page = w.tabs()->widget(wlan);
+    QTreeView* units = nullptr;
+    for (QTreeView* view : page->findChildren<QTreeView*>())
+        if (view->model() == &form->ListViewKordal)
+            units = view;
+    ASSERT_NE(units, nullptr);
+    int selected = -1;
+    QObject::connect(form.get(), &TFormMain::ListViewKordalSelectItem, [&](int row) { selected = row; });
+    units->setCurrentIndex(form->ListViewKordal.index(1, 0));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(form->ListViewKordal.selectedRow(), 1);
+    QDir().mkpath(kScreenshots);
+    EXPECT_TRUE(w.grab().save(kScreenshots + "wlan_units.png"));
+}
