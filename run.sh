@@ -6,7 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# A fresh build directory is configured without -Werror (see KORVEL_WERROR); an existing one keeps its choice.
+if [[ -f build/CMakeCache.txt ]]; then
+  cmake -S . -B build
+else
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_WERROR=OFF
+fi
 cmake --build build -j2
 if [[ "${1:-}" == "--dvx-demo" ]]; then
   shift

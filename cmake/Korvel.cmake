@@ -16,12 +16,18 @@ if(KORVEL_FUZZ)
   add_custom_target(korvel_fuzzers)
 endif()
 
-# Qt is optional for the pure libraries; the gateway and its tests need it.
-find_package(Qt6 COMPONENTS Core Network SerialPort Widgets Test QUIET)
+# The gateway, its tests and peers need Qt: a missing package fails the configure step
+# instead of silently dropping targets.
+find_package(Qt6 REQUIRED COMPONENTS Core Network SerialPort Widgets Test)
 
-# Warnings are errors in our own code.
+# Warnings are errors in CI and in ./test.sh; ./run.sh builds without -Werror so a newer
+# compiler's new warning does not stop a user from running the gateway.
+option(KORVEL_WERROR "Treat compiler warnings in our own code as errors" ON)
 function(korvel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KORVEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 set(KORVEL_TEST_ENV

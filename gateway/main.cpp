@@ -1,6 +1,6 @@
 // Korvel, the workshop gateway: the window, or with --headless the same gateway without one.
 
-#include "order/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 #include "ui/RunGui.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 
 #include "database/DispensingGridModel.h"
 #include "database/LocalDatabase.h"
-#include "wlan/ThreadExportData.h"
+#include "database/ThreadExportData.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -122,7 +122,7 @@ double threadInserts(const QString& path, int rows)
         auto* thread = new TExportDataThread(writer, target);
         thread->Daten(3, row.dvx, row.point, row.volume, row.productnumber, row.productname, row.sequenceNumber,
                       row.ordernumber, QStringLiteral("311224"), QStringLiteral("0930"), row.usernumber,
-                      row.username, {});
+                      row.username);
     }
     TExportDataThread::WaitForAll(600000);
     const double seconds = secondsSince(start);

@@ -6,7 +6,7 @@
 
 #include "netclient/FrmVelmar.h"
 #include "order/FrmMain.h"
-#include "order/ServicesFormPort.h"
+#include "app/ServicesFormPort.h"
 
 #include <qov3.h>
 #include <qovmsg.h>

@@ -135,10 +135,10 @@ public:
     void AuftragsfreigabeSenden(TOrderClass record);
 
     // ==== Shell: start-up, timers, keyboard, tray, monitor, close =======================
-    //   order/FrmMainStartup.cpp   FormCreate, FormShow, StartServices, language, close
-    //   order/FrmMainTimers.cpp    the form timers, COMConnect, DVX_DATEN_POLLEN_START
-    //   order/FrmMainKeyboard.cpp  keys, debug mode, help file, tray, settings-tab clicks
-    //   order/FrmMainMonitor.cpp   STATUSAUSGABE, DEBUGAUSGABE, the monitor tab
+    //   app/Startup.cpp          FormCreate, FormShow, StartServices, language, close
+    //   app/Timers.cpp           the form timers, COMConnect, DVX_DATEN_POLLEN_START
+    //   app/Keyboard.cpp         keys, debug mode, help file, tray, settings-tab clicks
+    //   app/Monitor.cpp          STATUSAUSGABE, DEBUGAUSGABE, the monitor tab
     // Controls are created here; FormCreate wires their handlers.
 
     // ---- Shell state (start values as at creation) ------------------------------------
@@ -280,7 +280,7 @@ public:
     TButton* const ButtonSimulator = Make<TButton>("ButtonSimulator", 0);
     TButton* const ButtonListSwitch = Make<TButton>("ButtonListSwitch", 0);
 
-    // ---- Start-up and close (FrmMainStartup.cpp) ------------------------------------------
+    // ---- Start-up and close (app/Startup.cpp) ------------------------------------------
     // Folders of the data root; call before FormCreate.
     void SetFolders(const DataFolders& folders);
     void FormCreate();
@@ -289,7 +289,7 @@ public:
     // Order intake: logs the order service in (OrderServiceStart.cpp); sets OService.
     void OrderServiceAnmelden();
     // Local database: installs "rvl.db" at first start, opens and upgrades it; true when
-    // open (FrmMainDatabase.cpp).
+    // open (app/DatabaseWiring.cpp).
     bool OpenLocalDatabase();
     // The language in Sprache applied to every control with a text number (all forms).
     void ApplyLanguage();
@@ -305,7 +305,7 @@ public:
     // The network query the LAN watch uses (replaceable for tests).
     std::function<NetworkState()> NetworkQuery;
 
-    // ---- Timers (FrmMainTimers.cpp) --------------------------------------------------------
+    // ---- Timers (app/Timers.cpp) --------------------------------------------------------
     void TIMERRVLCONNECTIONTimer();
     void TimerNetworkTimer();
     void TimerRVLMeldenTimer();
@@ -321,7 +321,7 @@ public:
     void ButtonScanClick();
     void DVX_DATEN_POLLEN_START();
 
-    // ---- Keyboard, debug mode, tray, settings clicks (FrmMainKeyboard.cpp) ----------------
+    // ---- Keyboard, debug mode, tray, settings clicks (app/Keyboard.cpp) ----------------
     // Returns true when the key was handled.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void ToggleDebugMode();
@@ -336,7 +336,7 @@ public:
     // Opens a folder or file with the desktop's associated application.
     void OpenWithAssociatedApplication(const QString& path, const QString& failureText);
 
-    // ---- Monitor (FrmMainMonitor.cpp) ---------------------------------------------------------
+    // ---- Monitor (app/Monitor.cpp) ---------------------------------------------------------
     void STATUSAUSGABE(const QString& Ausgabe);
     void DEBUGAUSGABE(const QString& Ausgabe);
     // A click on a line of the telegram memo: its decoded telegram becomes the memo's hint.
@@ -349,8 +349,8 @@ public:
     QString ClipboardText;
 
     // ==== Local database: dispensing data, products, operators, administrator ============
-    //   order/FrmMainDatabase.cpp  opening and version, the pages' wiring, lookups, storage
-    //   order/FrmMainProducts.cpp  data-service registration of a saved quality
+    //   app/DatabaseWiring.cpp     opening and version, the pages' wiring, lookups, storage
+    //   app/ProductsWiring.cpp     data-service registration of a saved quality
     // The pages own their controls (database/*Page.h); the form owns the pages.
     DatabaseConnections Database;  // before the pages: they keep its main connection
     DispensingDataPage* const DispensingData = new DispensingDataPage(DatabaseContext(), this);

@@ -1,7 +1,7 @@
 #pragma once
 // The gateway with its window; returns the exit code.
 
-#include "order/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 namespace korvel {
 

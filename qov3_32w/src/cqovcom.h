@@ -39,7 +39,7 @@ enum NetState { BROADCAST = 0, WAIT_FOR_CONNECT = 1, TCP_CONNECTED = 2 };
 class CQovCom final : private QovReceiverHost {
 public:
     static constexpr uint16_t kPort = 23232;
-    static constexpr size_t QOV_DATA_SIZE2 = 4096;
+    static constexpr size_t QOV_DATA_SIZE2 = qov::wire::kMaxRecordBytes;
     static constexpr uint32_t MSG_SEND_NOTIFY = 2022;
     static constexpr uint32_t MSG_SOCKET_NOTIFY = 2023;
     static constexpr uint32_t TIMER_NET = 1;

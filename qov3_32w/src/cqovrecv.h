@@ -24,6 +24,7 @@
 #include "cqovblob.h"
 #include "cqovmessage.h"
 #include "cqovsend.h"
+#include "wire.h"
 
 // What the receiver needs from its engine; the engine implements it, tests and the fuzz
 // target fake it.
@@ -50,7 +51,7 @@ class CQovReceiver {
 public:
     static constexpr unsigned kShortTimeoutMs = 3000;
     static constexpr unsigned kLongTimeoutMs = 10000;   // the trace says 20 s; 10 s is what runs
-    static constexpr size_t kBufferBytes = 4096;
+    static constexpr size_t kBufferBytes = qov::wire::kMaxRecordBytes;
     static constexpr size_t kDiscardBytes = 2048;       // thrown away per unexpected header
 
     explicit CQovReceiver(QovReceiverHost& host);

@@ -8,10 +8,12 @@
 #include <mutex>
 #include <vector>
 
+#include "wire.h"
+
 class CQovSendRing {
 public:
     static constexpr size_t kSlots = 4096;        // one slot stays free: 4095 records wait at most
-    static constexpr size_t kMaxRecordBytes = 4096;
+    static constexpr size_t kMaxRecordBytes = qov::wire::kMaxRecordBytes;
 
     // 0, or -17 for a record above 4096 bytes, -5 when the ring is full. Nothing is queued then.
     int32_t push(const uint8_t* data, size_t len);

@@ -314,7 +314,7 @@ int32_t QOVCALL CQovSend::SaveTo(SAVEPROC fs, void* user)
 {
     if (fs == nullptr)
         return QOV_ERR_PARAM;
-    uint8_t image[QOV_SEND_MAX_SIZE];
+    uint8_t image[wire::kMaxRecordBytes];
     const size_t size = persist::saveImage(rec_, image);
     return fs(user, image, static_cast<int32_t>(size)) == static_cast<int32_t>(size) ? QOV_OK
                                                                                      : QOV_ERR_WRITE;

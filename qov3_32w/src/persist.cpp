@@ -11,7 +11,8 @@ namespace qov::persist {
 namespace {
 
 constexpr int kProbeBytes = 14;
-constexpr size_t kLargeImage = 4096, kSmallImage = 2048;
+// A version 02.00 image is one whole record.
+constexpr size_t kLargeImage = qov::wire::kMaxRecordBytes, kSmallImage = 2048;
 
 enum class Encoding { Utf16Le, Utf16Be, EightBit };
 

@@ -10,10 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "qov3.h"
+
 namespace qov::wire {
+
+// The largest record on the wire, in bytes: every buffer, ring slot and block limit derives
+// from it.
+constexpr size_t kMaxRecordBytes = 4096;
 
 // Largest data part of a SEND record, in characters: 402 + 2 * 1847 = 4096 bytes.
 constexpr int kDataChars = 1847;
+static_assert(402 + 2 * kDataChars == kMaxRecordBytes);
+static_assert(QOV_SEND_MAX_SIZE == kMaxRecordBytes, "the public header must agree");
 
 // Common header (40 characters).
 namespace hdr {
@@ -57,7 +65,7 @@ constexpr int TextWidth = 80;
 namespace blob {
 constexpr int Flag = 40, BlockLen = 41, Chars = 45;
 constexpr int HeadBytes = 90;
-constexpr int MaxBlock = 4006;  // 90 + 4006 = 4096, the largest record
+constexpr int MaxBlock = static_cast<int>(kMaxRecordBytes) - HeadBytes;  // 4006
 }  // namespace blob
 
 constexpr int kTimeWidth = 14;

@@ -1,7 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "database/DispensingGridModel.h"
-#include "wlan/ThreadExportData.h"
+#include "database/ThreadExportData.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +26,7 @@ protected:
     void store(quint8 status, double liter, const QString& order, const QString& datum = "311224")
     {
         auto* thread = new TExportDataThread(writer, target());
-        thread->Daten(status, "0", "2", liter, "013", "Motoröl", "0001", order, datum, "0930", "7", "Hans", {});
+        thread->Daten(status, "0", "2", liter, "013", "Motoröl", "0001", order, datum, "0930", "7", "Hans");
     }
 
     void waitForThreads() { ASSERT_TRUE(TExportDataThread::WaitForAll(60000)); }
@@ -90,7 +90,7 @@ TEST_F(ExportThread, ManyThreadsAtOnceStoreEachRowExactlyOnceWhileTheGridReads)
     constexpr int kThreads = 50;
     for (int i = 1; i <= kThreads; ++i) {
         auto* thread = new TExportDataThread(writer, t);
-        thread->Daten(3, "1", "1", 1.0, "013", "Motoröl", "0001", QString::number(i), "311224", "0930", "7", "Hans", {});
+        thread->Daten(3, "1", "1", 1.0, "013", "Motoröl", "0001", QString::number(i), "311224", "0930", "7", "Hans");
     }
     grid.open(korvel::DispensingQuery::build(true, {}, {}, {}, korvel::kAutomaticSuffix));
     waitForThreads();

@@ -8,7 +8,7 @@
 #include "platform/SqliteDatabase.h"
 #include "shell/UnitUserGlobalIniDatei.h"
 #include "ui/DatabaseTabs.h"
-#include "wlan/ThreadExportData.h"
+#include "database/ThreadExportData.h"
 
 #include <QDir>
 #include <QTest>
@@ -103,7 +103,7 @@ TEST_F(FormDatabase, StorageThreadStoresAndRefreshesTheGrid)
 {
     createAndShow();
     TExportDataThread* thread = form->CreateExportDataThread();
-    thread->Daten(3, "0", "1", 0.4, "013", "Motoröl", "0001", "00012345", "311224", "0930", "7", "Hans", {});
+    thread->Daten(3, "0", "1", 0.4, "013", "Motoröl", "0001", "00012345", "311224", "0930", "7", "Hans");
     ASSERT_TRUE(TExportDataThread::WaitForAll(30000));
     EXPECT_EQ(form->DispensingData->DBGrid.rowCount(), 1);
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 1), "12345");
@@ -113,7 +113,7 @@ TEST_F(FormDatabase, StorageThreadStoresAndRefreshesTheGrid)
 
     // Closing waits for a storage thread that is still on its way.
     form->CreateExportDataThread()->Daten(3, "0", "1", 2.0, "013", "Motoröl", "0001", "777", "311224", "1000", "7",
-                                          "Hans", {});
+                                          "Hans");
     form->CloseWithoutQuestion();
     EXPECT_EQ(TExportDataThread::Running(), 0);
     EXPECT_TRUE(form->CheckOrderAlreadySaved("777", "013", "311224", "1000"));

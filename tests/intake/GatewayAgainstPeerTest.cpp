@@ -4,7 +4,7 @@
 #include "LoopbackPeer.h"
 
 #include "IntakeFixture.h"
-#include "order/ServicesFormPort.h"
+#include "app/ServicesFormPort.h"
 
 using namespace intaketest;
 using korvel::testing::LoopbackPeer;

@@ -1,7 +1,7 @@
 // The qualities for the data services come from the installed local database.
 #include "database/LocalDatabase.h"
 #include "database/Qualities.h"
-#include "order/QualityLookup.h"
+#include "app/QualityLookup.h"
 
 #include <QTemporaryDir>
 

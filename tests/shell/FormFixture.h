@@ -4,7 +4,7 @@
 #include "ShellTestSupport.h"
 
 #include "order/FrmMain.h"
-#include "order/ShellPorts.h"
+#include "app/ShellPorts.h"
 
 #include <memory>
 

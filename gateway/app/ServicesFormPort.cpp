@@ -1,4 +1,4 @@
-#include "order/ServicesFormPort.h"
+#include "app/ServicesFormPort.h"
 
 #include "shell/UnitUserGlobalIniDatei.h"
 

@@ -7,7 +7,6 @@
 // thread waits for them). The insert goes through the shared DispensingWriter, which
 // serves one thread at a time, so any number of threads may run at once.
 
-#include "order/OrderClass.h"
 #include "database/DispensingWriter.h"
 
 #include <QDateTime>
@@ -36,7 +35,7 @@ public:
     void Daten(quint8 _Abgabestatus, const QString& _Adresse, const QString& _Abgabestelle, double _Liter,
                const QString& _Quality, const QString& _Qualityname, const QString& _SequenceNumber,
                const QString& _Auftrag, const QString& _Datum, const QString& _Uhrzeit, const QString& _Bediener,
-               const QString& _BedienerName, const TOrderClass& gOrderClass);
+               const QString& _BedienerName);
 
     // Threads started and not yet deleted.
     static int Running();

@@ -1,4 +1,4 @@
-#include "order/QualityLookup.h"
+#include "app/QualityLookup.h"
 
 #include "database/Qualities.h"
 

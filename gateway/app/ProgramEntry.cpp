@@ -1,4 +1,4 @@
-#include "order/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #include "platform/Dialogs.h"
 #include "shell/ApplicationEvents.h"

@@ -1,4 +1,4 @@
-#include "order/ShellPorts.h"
+#include "app/ShellPorts.h"
 
 #include "order/FrmMain.h"
 #include "shell/Unit_Console.h"

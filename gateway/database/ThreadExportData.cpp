@@ -1,4 +1,4 @@
-#include "wlan/ThreadExportData.h"
+#include "database/ThreadExportData.h"
 
 #include "database/DbDateTime.h"
 #include "platform/Clock.h"
@@ -30,8 +30,7 @@ TExportDataThread::~TExportDataThread()
 void TExportDataThread::Daten(quint8 _Abgabestatus, const QString& _Adresse, const QString& _Abgabestelle,
                               double _Liter, const QString& _Quality, const QString& _Qualityname,
                               const QString& _SequenceNumber, const QString& _Auftrag, const QString& _Datum,
-                              const QString& _Uhrzeit, const QString& _Bediener, const QString& _BedienerName,
-                              const TOrderClass& /*gOrderClass*/)
+                              const QString& _Uhrzeit, const QString& _Bediener, const QString& _BedienerName)
 {
     Abgabestatus = _Abgabestatus;
     Adresse = _Adresse;

@@ -13,7 +13,7 @@
 #include "shell/UnitDef.h"
 #include "shell/UnitSprachwechsel.h"
 #include "shell/UnitUserGlobalIniDatei.h"
-#include "wlan/ThreadExportData.h"
+#include "database/ThreadExportData.h"
 
 namespace korvel {
 

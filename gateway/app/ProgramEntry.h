@@ -4,9 +4,9 @@
 // headless run.
 
 #include "order/FrmMain.h"
-#include "order/QualityLookup.h"
-#include "order/ServicesFormPort.h"
-#include "order/ShellPorts.h"
+#include "app/QualityLookup.h"
+#include "app/ServicesFormPort.h"
+#include "app/ShellPorts.h"
 #include "shell/UnitStartOnce.h"
 
 #include <QCoreApplication>
