@@ -1,3 +1,21 @@
 #pragma once
-// Kept for the order heart's includes; the holder lives with the network client.
-#include "netclient/QovPtr.h"
+// Ownership of an object made by the protocol library: released with its own Delete when
+// the holder goes out of scope, never with the caller's delete.
+
+#include <memory>
+
+namespace korvel {
+
+template <typename T>
+struct QovDeleter {
+    void operator()(T* object) const
+    {
+        if (object)
+            object->Delete();
+    }
+};
+
+template <typename T>
+using QovPtr = std::unique_ptr<T, QovDeleter<T>>;
+
+} // namespace korvel
