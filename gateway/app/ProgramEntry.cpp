@@ -92,6 +92,8 @@ bool GatewayProgram::start()
     FrmMainPorts ports = form_->Ports();
     shellPorts_->AddTo(ports);
     AddServicesForm(ports);
+    velmar_->SetUserDataDir(folders.DirUserData);
+    form_->LanguageForms << velmar_.get();
     form_->SetPorts(ports);
     form_->SetFolders(folders);
     SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
@@ -109,7 +111,9 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     TQovSimpleService3::SetExceptionHandler([](const QString& type, const QString& message) {
         ReportException(nullptr, type, message);
     });
-    servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, NetworkConfig::FromSettings());
+    const NetworkConfig network = NetworkConfig::FromSettings();
+    velmar_->QovControl31->setAddress(network.address);  // the order list finds the same manager
+    servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, network);
     ports.orderService = servicesPort_.get();
     qualities_ = std::make_unique<DatabaseQualityLookup>([form = form_.get()]() -> SqliteDatabase* {
         return form->Database.isOpen() ? &form->Database.main() : nullptr;

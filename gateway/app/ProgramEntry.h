@@ -42,6 +42,8 @@ public:
     int exitCode() const { return exitCode_; }
 
     TFormMain& form() { return *form_; }
+    // The services form, also the window "Aufträge".
+    TFormVelmar& servicesForm() { return *velmar_; }
     StartOnce& startOnce() { return *startOnce_; }
     // FormDestroy and the form's end.
     void stop();

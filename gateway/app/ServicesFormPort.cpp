@@ -83,12 +83,12 @@ IQovSend* ServicesFormPort::DataServiceReadData()
 
 void ServicesFormPort::ShowServicesForm(bool visible)
 {
-    visible_ = visible;
+    form_.setVisible(visible);
 }
 
 void ServicesFormPort::ToggleServicesForm()
 {
-    visible_ = !visible_;
+    form_.setVisible(!form_.Visible());
 }
 
 } // namespace korvel

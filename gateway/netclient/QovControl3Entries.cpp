@@ -101,7 +101,7 @@ const QOVCHAR* QovStr(const QString& text)
     return reinterpret_cast<const QOVCHAR*>(text.utf16());
 }
 
-QString OrderKey(const QString& order, int pos)
+QString OrderMatchKey(const QString& order, int pos)
 {
     return order + QLatin1Char('\x1f') + QString::number(pos);
 }

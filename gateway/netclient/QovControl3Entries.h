@@ -3,7 +3,7 @@
 // display and sorting read. The fields are read from the record once per change, so a
 // comparison never decodes a 1847-character order again. Pure functions, no network.
 
-#include "netclient/QovPtr.h"
+#include "platform/QovPtr.h"
 
 #include <qov3.h>
 
@@ -69,7 +69,7 @@ void RefreshResultEntry(TQovResultEntry& entry, bool normalizePlate);
 QovPtr<IQovOrder> OrderOf(IQovSend* send);
 
 // Key of a record for matching by order number and position.
-QString OrderKey(const QString& order, int pos);
+QString OrderMatchKey(const QString& order, int pos);
 
 // True when a comes before b in the list sorted by mode (up false reverses every
 // comparison). ownDLoc counts an active order of another location one state higher.

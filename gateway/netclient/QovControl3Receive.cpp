@@ -125,7 +125,7 @@ bool TQovControl3::PassesFilter(const TQovOrderEntry& entry) const
 void TQovControl3::TakeOrder(QovPtr<IQovSend> record, QChar operation)
 {
     IQovReference* ref = record->GetReference();
-    const QString key = OrderKey(ref ? QovText(ref->GetOrder()) : QString(), record->GetPos());
+    const QString key = OrderMatchKey(ref ? QovText(ref->GetOrder()) : QString(), record->GetPos());
     TQovOrderEntry* match = orderIndex_.value(key, nullptr);
     const bool running = FQueryIsRunning;
     if (running) {
@@ -196,7 +196,7 @@ std::vector<TQovOrderEntry*>::iterator orderPlace(std::vector<TQovOrderEntry*>& 
 void TQovControl3::InsertOrder(TQovOrderEntry* entry)
 {
     FOrderList.insert(orderPlace(FOrderList, entry), entry);
-    orderIndex_.insert(OrderKey(entry->Order, entry->Pos), entry);
+    orderIndex_.insert(OrderMatchKey(entry->Order, entry->Pos), entry);
     if (entry->Own && PassesFilter(*entry))
         InsertOwnOrder(entry);
     FSelOrderCache = -1;
@@ -221,7 +221,7 @@ void TQovControl3::ReplaceOrder(TQovOrderEntry* old, TQovOrderEntry* entry)
     auto all = std::find(FOrderList.begin(), FOrderList.end(), old);
     if (all != FOrderList.end())
         *all = entry;
-    orderIndex_.insert(OrderKey(entry->Order, entry->Pos), entry);
+    orderIndex_.insert(OrderMatchKey(entry->Order, entry->Pos), entry);
     delete old;
     FSelOrderCache = -1;
 }
@@ -230,7 +230,7 @@ void TQovControl3::RemoveOrder(TQovOrderEntry* entry)
 {
     FOurOrderList.erase(std::remove(FOurOrderList.begin(), FOurOrderList.end(), entry), FOurOrderList.end());
     FOrderList.erase(std::remove(FOrderList.begin(), FOrderList.end(), entry), FOrderList.end());
-    orderIndex_.remove(OrderKey(entry->Order, entry->Pos));
+    orderIndex_.remove(OrderMatchKey(entry->Order, entry->Pos));
     delete entry;
 }
 

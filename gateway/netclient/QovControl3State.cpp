@@ -142,7 +142,7 @@ void TQovControl3::RestoreState()
     LoadStateFile(saveDir_ + StateFile, u'5', records);
     for (auto& record : records) {
         TQovOrderEntry* entry = MakeOrderEntry(std::move(record));
-        if (orderIndex_.contains(OrderKey(entry->Order, entry->Pos)))
+        if (orderIndex_.contains(OrderMatchKey(entry->Order, entry->Pos)))
             delete entry;  // a position twice: the first one counts
         else
             InsertOrder(entry);
