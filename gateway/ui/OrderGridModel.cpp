@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
 #include <QTimer>
 
@@ -66,9 +67,16 @@ QVariant OrderGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: return cell.Text;
     case Qt::DecorationRole:
+    {
         if (cell.Image == imgNone)
             return {};
-        return OrderImage(cell.Image, grid_.DefaultRowHeight() >= LargeImageRowHeight ? 32 : 16);
+        // The same picture in a grid that takes no input: it is shown, not greyed.
+        const QPixmap image = OrderImage(cell.Image, grid_.DefaultRowHeight() >= LargeImageRowHeight ? 32 : 16);
+        QIcon icon;
+        icon.addPixmap(image, QIcon::Normal);
+        icon.addPixmap(image, QIcon::Disabled);
+        return icon;
+    }
     case Qt::FontRole: {
         if (!cell.Bold)
             return {};

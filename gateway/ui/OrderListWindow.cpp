@@ -104,8 +104,14 @@ OrderListWindow::OrderListWindow(TFormVelmar& form, QWidget* owner)
 
 void OrderListWindow::syncColumns()
 {
+    if (syncing_)
+        return;
     TDrawGrid& grid = *form_.DrawGrid1;
     syncing_ = true;
+    if (view_->isVisible() && view_->viewport()->width() != grid.ClientWidth()) {
+        grid.setClientWidth(view_->viewport()->width());
+        form_.QovControl31->DispResize();  // the last column fills the grid
+    }
     view_->setEnabled(grid.Enabled());
     view_->verticalHeader()->setDefaultSectionSize(grid.DefaultRowHeight());
     for (int col = 0; col < grid.ColCount(); ++col)
@@ -119,8 +125,7 @@ void OrderListWindow::syncColumns()
 void OrderListWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    form_.DrawGrid1->setClientWidth(view_->viewport()->width());
-    form_.QovControl31->DispResize();
+    syncColumns();
 }
 
 void OrderListWindow::placeBesideOwner()
