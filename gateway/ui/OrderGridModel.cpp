@@ -16,6 +16,9 @@ namespace {
 
 // Rows this high or higher show the 32-pixel images.
 constexpr int LargeImageRowHeight = 32;
+// A reset makes the view lay out every row again: while records stream in, the list is
+// shown again at most this often.
+constexpr int MinResetIntervalMs = 100;
 
 } // namespace
 
@@ -37,7 +40,8 @@ void OrderGridModel::scheduleReset()
     if (resetPending_)
         return;
     resetPending_ = true;
-    QTimer::singleShot(0, this, &OrderGridModel::flush);
+    const qint64 since = lastReset_.isValid() ? lastReset_.elapsed() : MinResetIntervalMs;
+    QTimer::singleShot(since >= MinResetIntervalMs ? 0 : int(MinResetIntervalMs - since), this, &OrderGridModel::flush);
 }
 
 void OrderGridModel::flush()
@@ -45,6 +49,7 @@ void OrderGridModel::flush()
     if (!resetPending_)
         return;
     resetPending_ = false;
+    lastReset_.start();
     beginResetModel();
     endResetModel();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The order list control's grid as a Qt table model: the cells the control describes,
 // with their images, weights and colours, and the header texts. Changes of the grid are
-// gathered and shown once per turn of the event loop, so thousands of records arriving
-// in a row cost one repaint.
+// gathered and shown at most every 100 ms, so thousands of records arriving in a row cost
+// a few repaints.
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 
 namespace korvel {
 
@@ -30,6 +31,7 @@ private:
     TQovControl3& control_;
     TDrawGrid& grid_;
     bool resetPending_ = false;
+    QElapsedTimer lastReset_;
 };
 
 // A colour value of the control (0x00BBGGRR) as a Qt colour.

@@ -62,7 +62,6 @@ OrderListWindow::OrderListWindow(TFormVelmar& form, QWidget* owner)
             grid.setColWidth(col, width);
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &OrderListWindow::syncColumns);
-    connect(&grid, &TDrawGrid::layoutChanged, this, &OrderListWindow::syncColumns);
     connect(view_, &QTableView::entered, this, [&grid](const QModelIndex&) { if (grid.OnMouseMove) grid.OnMouseMove(); });
     connect(view_, &QTableView::clicked, this, [&grid](const QModelIndex& index) {
         grid.setRow(index.row() + 1);
