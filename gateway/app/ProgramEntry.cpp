@@ -113,6 +113,7 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     });
     const NetworkConfig network = NetworkConfig::FromSettings();
     velmar_->QovControl31->setAddress(network.address);  // the order list finds the same manager
+    velmar_->QovControl31->ServiceKey = network.orderKey;
     servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, network);
     ports.orderService = servicesPort_.get();
     qualities_ = std::make_unique<DatabaseQualityLookup>([form = form_.get()]() -> SqliteDatabase* {
