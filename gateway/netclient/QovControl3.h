@@ -215,6 +215,9 @@ private:
     QChar ResultRefId() const;
 
     // ---- order operations (QovControl3Orders.cpp) ----
+    // The selected order's entry and its order data; null when none is selected (or no
+    // order service exists).
+    TQovOrderEntry* SelectedOrder(QovPtr<IQovOrder>& order);
     int ChangeActiveOrder(QChar state, QChar ResCode, const QString& ResText, const QString& FileName);
     int ChangeResumedOrder(const QString& ResText, const QString& FileName);
     int SendOrder(IQovSend* send);

@@ -32,6 +32,26 @@ int compareTime(qint64 a, qint64 b)
     return compareNumber(static_cast<qint32>(a), static_cast<qint32>(b));
 }
 
+// The keys orders and results share: order number, position, licence plate.
+template <typename Entry>
+int compareByReference(const Entry& a, const Entry& b, TSortMode mode)
+{
+    int c = 0;
+    switch (mode) {
+    case TSortMode::sOrder:
+        c = compareText(a.Order, b.Order);
+        return c != 0 ? c : compareNumber(a.Pos, b.Pos);
+    case TSortMode::sPos:
+        c = compareNumber(a.Pos, b.Pos);
+        return c != 0 ? c : compareText(a.Order, b.Order);
+    default:
+        c = compareText(a.LicPlate, b.LicPlate);
+        if (c == 0)
+            c = compareText(a.Order, b.Order);
+        return c != 0 ? c : compareNumber(a.Pos, b.Pos);
+    }
+}
+
 int stateKey(const TQovOrderEntry& entry, const QString& ownDLoc)
 {
     return entry.State.unicode() + (entry.RealDLoc != ownDLoc ? 1 : 0);
@@ -43,16 +63,8 @@ int compareOrders(const TQovOrderEntry& a, const TQovOrderEntry& b, TSortMode mo
     int c = 0;
     switch (mode) {
     case TSortMode::sOrder:
-        c = compareText(a.Order, b.Order);
-        return c != 0 ? c : compareNumber(a.Pos, b.Pos);
     case TSortMode::sPos:
-        c = compareNumber(a.Pos, b.Pos);
-        return c != 0 ? c : compareText(a.Order, b.Order);
-    case TSortMode::sLicPlate:
-        c = compareText(a.LicPlate, b.LicPlate);
-        if (c == 0)
-            c = compareText(a.Order, b.Order);
-        return c != 0 ? c : compareNumber(a.Pos, b.Pos);
+    case TSortMode::sLicPlate: return compareByReference(a, b, mode);
     case TSortMode::sPlannedStart: return compareTime(a.PlannedStart, b.PlannedStart);
     case TSortMode::sCustName: return compareText(a.CustLastName, b.CustLastName);
     case TSortMode::sOrderState:
@@ -69,19 +81,10 @@ int compareOrders(const TQovOrderEntry& a, const TQovOrderEntry& b, TSortMode mo
 
 int compareResults(const TQovResultEntry& a, const TQovResultEntry& b, TSortMode mode)
 {
-    int c = 0;
     switch (mode) {
     case TSortMode::sOrder:
-        c = compareText(a.Order, b.Order);
-        return c != 0 ? c : compareNumber(a.Pos, b.Pos);
     case TSortMode::sPos:
-        c = compareNumber(a.Pos, b.Pos);
-        return c != 0 ? c : compareText(a.Order, b.Order);
-    case TSortMode::sLicPlate:
-        c = compareText(a.LicPlate, b.LicPlate);
-        if (c == 0)
-            c = compareText(a.Order, b.Order);
-        return c != 0 ? c : compareNumber(a.Pos, b.Pos);
+    case TSortMode::sLicPlate: return compareByReference(a, b, mode);
     case TSortMode::sService: return compareText(a.ServiceDId, b.ServiceDId);
     case TSortMode::sResultDate: return compareTime(a.Time, b.Time);
     case TSortMode::sResultText: return compareText(a.ResultText, b.ResultText);

@@ -97,16 +97,23 @@ int TQovControl3::SendOrder(IQovSend* send)
     return copy ? FOrderService->SendData(copy.get(), false) : NotAllowed;
 }
 
-int TQovControl3::StartOrder()
+TQovOrderEntry* TQovControl3::SelectedOrder(QovPtr<IQovOrder>& order)
 {
     const int index = FOrderService ? GetSelOrder() : -1;
     if (index < 0)
-        return NotAllowed;
+        return nullptr;
     TQovOrderEntry* entry = curList()[index];
-    IQovSend* send = entry->Send.get();
-    QovPtr<IQovOrder> order = OrderOf(send);
-    if (!order)
+    order = OrderOf(entry->Send.get());
+    return order ? entry : nullptr;
+}
+
+int TQovControl3::StartOrder()
+{
+    QovPtr<IQovOrder> order;
+    TQovOrderEntry* entry = SelectedOrder(order);
+    if (!entry)
         return NotAllowed;
+    IQovSend* send = entry->Send.get();
     const QChar state = order->GetOrderState();
     if (state == u'F' && UseFinished) {
         order->SetOrderState(u' ');
@@ -136,14 +143,11 @@ int TQovControl3::StartOrder()
 
 int TQovControl3::UpdateOrder()
 {
-    const int index = FOrderService ? GetSelOrder() : -1;
-    if (index < 0)
+    QovPtr<IQovOrder> order;
+    TQovOrderEntry* entry = SelectedOrder(order);
+    if (!entry)
         return NotAllowed;
-    TQovOrderEntry* entry = curList()[index];
     IQovSend* send = entry->Send.get();
-    QovPtr<IQovOrder> order = OrderOf(send);
-    if (!order)
-        return NotAllowed;
     QString fileName;
     if (OnUpdated)
         OnUpdated(this, send, order.get(), fileName);
