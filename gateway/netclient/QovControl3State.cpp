@@ -4,6 +4,7 @@
 // the control starts without it.
 
 #include "netclient/QovControl3.h"
+#include "netclient/QovStateFile.h"
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/Clock.h"
@@ -11,8 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <cstring>
 
 namespace korvel {
 
@@ -25,35 +24,14 @@ const QString VehicleFile = QStringLiteral("vehicle.dat");
 const QString StateFile = QStringLiteral("state.dat");
 const QString CrashText = QStringLiteral("aborted due to crashed application");
 
-int32_t QOVCALL appendImage(void* user, const void* data, int32_t len)
-{
-    static_cast<QByteArray*>(user)->append(static_cast<const char*>(data), len);
-    return len;
-}
-
-struct ImageReader {
-    const QByteArray* bytes;
-    qsizetype at = 0;
-};
-
-// A request beyond the end is refused as a whole, so a cut image never loads.
-int32_t QOVCALL readImage(void* user, void* data, int32_t len)
-{
-    auto* reader = static_cast<ImageReader*>(user);
-    if (len <= 0 || reader->bytes->size() - reader->at < len)
-        return -1;
-    std::memcpy(data, reader->bytes->constData() + reader->at, static_cast<size_t>(len));
-    reader->at += len;
-    return len;
-}
-
 template <typename List>
 bool imagesOf(const List& list, QByteArray& out)
 {
+    std::vector<IQovSend*> records;
+    records.reserve(list.size());
     for (const auto& entry : list)
-        if (entry->Send->SaveTo(&appendImage, &out) != 0)
-            return false;
-    return true;
+        records.push_back(entry->Send.get());
+    return SaveSendImages(records, out);
 }
 
 } // namespace
@@ -92,18 +70,8 @@ bool TQovControl3::LoadStateFile(const QString& path, QChar refId, std::vector<Q
     else
         bytes = file.readAll();
     file.close();
-    ImageReader reader{&bytes};
-    while (error.isEmpty() && reader.at < bytes.size()) {
-        QovPtr<IQovSend> record(CreateQovSend(nullptr));
-        const int result = record->LoadFrom(&readImage, &reader);
-        if (result != 0) {
-            error = QStringLiteral("record %1 cannot be read (%2)").arg(records.size() + 1).arg(result);
-        } else if (IQovReference* ref = record->GetReference(); !ref || ref->GetId() != refId.unicode()) {
-            error = QStringLiteral("record %1 is of another kind").arg(records.size() + 1);
-        } else {
-            records.push_back(std::move(record));
-        }
-    }
+    if (error.isEmpty())
+        LoadSendImages(bytes, refId, records, &error);
     if (error.isEmpty())
         return true;
     WriteLog(QStringLiteral("TQovControl3: ") + path + QStringLiteral(": ") + error);
