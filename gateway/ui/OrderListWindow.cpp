@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -138,7 +139,7 @@ void OrderListWindow::followVisible()
     if (form_.Visible() == isVisible())
         return;
     if (form_.Visible()) {
-        placeBesideOwner();
+        placeBesideOwner();  // opening: 140 pixels below and 10 to the right of the main window
         show();
         raise();
         activateWindow();
@@ -153,12 +154,16 @@ void OrderListWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
-    if (isActiveWindow()) {
-        placeBesideOwner();
-        form_.FormActivate();
-    } else {
-        form_.FormDeactivate();
-    }
+    // From the loop, not inside the event: activating may show an error dialog, and a quick
+    // switch back and forth ends in the state the window has by then.
+    QTimer::singleShot(0, this, [this] {
+        if (isActiveWindow() && isVisible()) {
+            placeBesideOwner();
+            form_.FormActivate();
+        } else {
+            form_.FormDeactivate();
+        }
+    });
 }
 
 void OrderListWindow::closeEvent(QCloseEvent* event)
