@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace korvel;
 using korvel::testing::LoopbackPeer;
 using korvel::testing::pumpFor;
@@ -24,6 +26,14 @@ protected:
     QTemporaryDir dir;
     TFormVelmar form;
     QStringList log;
+    std::unique_ptr<LoopbackPeer> peer;  // outlives the form's services, which log out to it
+
+    LoopbackPeer& startPeer()
+    {
+        peer = std::make_unique<LoopbackPeer>(Book);
+        form.QovControl31->setAddress(peer->address());
+        return *peer;
+    }
 
     void SetUp() override
     {
@@ -36,7 +46,8 @@ protected:
     void TearDown() override
     {
         form.FormDestroy();
-        pumpFor(100);
+        pumpFor(200);
+        peer.reset();
     }
     void writeIni(const char* content)
     {
@@ -50,8 +61,7 @@ protected:
 
 TEST_F(OrderListWindowHalf, ActiveOnlyWhileTheWindowIsActive)
 {
-    LoopbackPeer peer(Book);
-    form.QovControl31->setAddress(peer.address());
+    LoopbackPeer& peer = startPeer();
     form.FormActivate();
     ASSERT_TRUE(form.QovControl31->Active());
     EXPECT_EQ(log.mid(0, 2), (QStringList{"QovControl.Create...", "QovControl.Active"}));
@@ -75,8 +85,7 @@ TEST_F(OrderListWindowHalf, ActiveOnlyWhileTheWindowIsActive)
 
 TEST_F(OrderListWindowHalf, RefreshLogsInAgainWithoutReadingTheIniFileAgain)
 {
-    LoopbackPeer peer(Book);
-    form.QovControl31->setAddress(peer.address());
+    LoopbackPeer& peer = startPeer();
     form.FormActivate();
     ASSERT_TRUE(pumpUntil([&] { return log.contains("QovControl.QueryEnd"); }));
     writeIni("[QOV]\nOrders=QOVCT00000\n");  // no DLoc any more
