@@ -38,16 +38,36 @@ set(KORVEL_TEST_ENV
     "QOVTRACE=0"
     "QOVBROADCAST=127.0.0.1")   # protocol library discovery stays on loopback in tests
 
-# korvel_add_gtest(name SOURCES a.cpp ... LIBS lib ... [TIMEOUT s] [LABELS l ...])
-# One test executable per area; GoogleTest's main unless the sources bring their own.
+# korvel_add_gtest(name SOURCES a.cpp ... LIBS lib ... [QT_MAIN core|widgets|catching]
+#                  [INTEGRATION] [TIMEOUT s] [LABELS l ...])
+# One test executable per area. QT_MAIN runs GoogleTest inside a Qt application
+# (tests/support/QtTestMain.cpp); OWN_MAIN when the sources bring a main; else GoogleTest's.
+# Labels: "unit" for in-process tests without sockets or child processes (ctest -L unit runs
+# in seconds), "integration" (INTEGRATION) for tests that open sockets, pseudo-terminals or
+# start processes. tests/support/ is on every test's include path.
 function(korvel_add_gtest name)
   if(NOT KORVEL_BUILD_TESTS OR KORVEL_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "OWN_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN;INTEGRATION" "TIMEOUT;QT_MAIN" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
   korvel_warnings(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  if(T_QT_MAIN)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+    if(T_QT_MAIN STREQUAL "widgets")
+      target_compile_definitions(${name} PRIVATE KORVEL_TEST_WIDGETS)
+      target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    elseif(T_QT_MAIN STREQUAL "catching")
+      target_compile_definitions(${name} PRIVATE KORVEL_TEST_CATCHING)
+      target_link_libraries(${name} PRIVATE korvel_shell)
+    elseif(NOT T_QT_MAIN STREQUAL "core")
+      message(FATAL_ERROR "korvel_add_gtest(${name}): QT_MAIN must be core, widgets or catching")
+    endif()
+    target_link_libraries(${name} PRIVATE Qt6::Core)
+    set(T_OWN_MAIN ON)
+  endif()
   if(T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   else()
@@ -59,8 +79,14 @@ function(korvel_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(T_INTEGRATION OR "integration" IN_LIST T_LABELS)
+    list(REMOVE_ITEM T_LABELS integration)
+    set(labels integration ${T_LABELS})
+  else()
+    set(labels unit ${T_LABELS})
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${KORVEL_TEST_ENV}"
-                       LABELS "unit;${T_LABELS}")
+                       LABELS "${labels}")
 endfunction()
 
 # korvel_add_fuzzer(name SOURCE f.cpp LIBS lib ... [CORPUS dir])
@@ -103,6 +129,7 @@ function(korvel_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
   korvel_warnings(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 

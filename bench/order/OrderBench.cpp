@@ -3,6 +3,7 @@
 //    vector of the same rows, and against the linear LookupSend scan;
 //  - 100 waiting requests answered by one release check, against a plain scan of 5,000
 //    captions per request.
+#include "MainFormFakes.h"
 #include "order/FrmMain.h"
 #include "order/LocalFormat.h"
 
@@ -71,24 +72,10 @@ void intake(TFormMain& form, IQovSend* send)
     order->Delete();
 }
 
-class NullLog : public IDebugLog {
-public:
-    void WriteLog(const QString& text) override { benchmark::DoNotOptimize(text.size()); }
-};
-
-class QuietSerial : public ISerialLink {
-public:
-    void AUFTRAGSFREIGABE(const QString&, const QString&, const QString&, const QString&) override {}
-    bool TimerPollingEnabled() const override { return true; }
-    void SetTimerPollingEnabled(bool) override {}
-    void SetTimerTIMEOUTEnabled(bool) override {}
-    void SaveLokalData(const QString&) override {}
-};
-
-class QuietOrderService : public IOrderService {
-public:
-    int OrderServiceSendData(IQovSend*, bool) override { return 0; }
-};
+// The tests' recording fakes; what they record is dropped between iterations, off the clock.
+using test::FakeDebugLog;
+using test::FakeOrderService;
+using test::FakeSerialLink;
 
 void PlainRowVector5000(benchmark::State& state)
 {
@@ -103,9 +90,10 @@ void PlainRowVector5000(benchmark::State& state)
 
 void Intake5000(benchmark::State& state)
 {
-    NullLog log;
+    FakeDebugLog log;
     for (auto _ : state) {
         state.PauseTiming();
+        log.lines.clear();
         std::vector<IQovSend*> copies;
         for (IQovSend* send : orderBook())
             copies.push_back(CreateQovSend(send));
@@ -166,9 +154,9 @@ void PlainCaptionScan5000x100(benchmark::State& state)
 void ReleaseCheck100Requests(benchmark::State& state)
 {
     QTemporaryDir dir;
-    NullLog log;
-    QuietSerial serial;
-    QuietOrderService service;
+    FakeDebugLog log;
+    FakeSerialLink serial;
+    FakeOrderService service;
     TFormMain form;
     form.DirUserData = dir.path() + "/";
     form.SetPorts({&service, &serial, nullptr, &log, nullptr, nullptr});
@@ -176,6 +164,10 @@ void ReleaseCheck100Requests(benchmark::State& state)
         intake(form, CreateQovSend(send));
     for (auto _ : state) {
         state.PauseTiming();
+        log.lines.clear();
+        serial.releases.clear();
+        serial.pollingAtRelease.clear();
+        service.sent.clear();
         for (int r = 0; r < Requests; ++r)
             form.ListViewOrderRequest.add(orderNumber(r * (Positions / Requests)),
                                           {LocalDateTimeText(QDateTime::currentDateTime(), form.Locale),

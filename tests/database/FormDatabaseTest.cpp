@@ -1,7 +1,7 @@
 // The local database inside the main form: first start, version upgrade, administrator
 // state, lookups, storage threads, and the three pages rendered offscreen.
 
-#include "../shell/FormFixture.h"
+#include "FormFixture.h"
 
 #include "database/LocalDatabase.h"
 #include "database/DispensingRecords.h"

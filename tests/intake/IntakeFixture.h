@@ -3,11 +3,8 @@
 #pragma once
 
 #include "OrderFixture.h"
+#include "WaitUntil.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <deque>
 
@@ -82,13 +79,7 @@ public:
     }
 };
 
-class FakeQualities : public korvel::IQualityLookup {
-public:
-    QStringList qualities;
-    QMap<QString, QString> names;
-    QStringList QualityList() override { return qualities; }
-    QString QualityName(const QString& quality) override { return names.value(quality); }
-};
+using korvel::test::FakeQualities;
 
 // An order position: At("4711", 1, "QOVTXOM013").Soll(5.5).Result(u'1').
 struct At : Position {
@@ -104,20 +95,7 @@ struct At : Position {
     At& Result(char16_t v) { resultCode = v; return *this; }
 };
 
-template <class Pred>
-bool pumpUntil(Pred pred, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using korvel::test::pumpUntil;
 
 // A SEND record of another kind: update end, delete, time sync.
 inline IQovSend* MakeRecord(QChar operation, QChar refId, const QString& order, int pos)

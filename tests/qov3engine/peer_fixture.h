@@ -3,6 +3,7 @@
 // a recording clock hook and a capturing message hook.
 #pragma once
 
+#include "WaitUntil.h"
 #include "netman.h"
 #include "qov3.h"
 #include "qovhooks.h"
@@ -149,13 +150,7 @@ protected:
 
     template <class Pred> bool pumpUntil(Pred pred, int timeoutMs = 5000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QovProcessEvents(20);
-        }
-        return true;
+        return korvel::test::pumpUntilWith([] { QovProcessEvents(20); }, pred, timeoutMs);
     }
     void pumpFor(int ms)
     {

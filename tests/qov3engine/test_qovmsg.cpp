@@ -1,5 +1,6 @@
 // Message layer: posted-message order, cross-thread wake-up, timers, socket events, and
 // windows destroyed while messages or timers are pending.
+#include "WaitUntil.h"
 #include "qovmsg.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,10 @@ intptr_t recordProc(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lPara
     return static_cast<intptr_t>(wParam) * 2;
 }
 
-// Runs the loop until pred holds or about two seconds passed.
+// Runs the library's loop until pred holds or about two seconds passed.
 template <class Pred> bool pumpUntil(Pred pred)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!pred() && std::chrono::steady_clock::now() < end)
-        QovProcessEvents(20);
-    return pred();
+    return korvel::test::pumpUntilWith([] { QovProcessEvents(20); }, pred, 2000);
 }
 
 struct WindowFixture : ::testing::Test {

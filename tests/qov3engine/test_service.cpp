@@ -325,7 +325,7 @@ TEST_F(ServiceOverLoopback, LoginWaitsInTheRingUntilTheManagerIsThere)
 {
     IQovServ* s = createService();
     s->SetAddress(u16(options.address).c_str());
-    pumpFor(300);
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_ERROR) >= 1; }));
     EXPECT_EQ(s->GetState(), NOT_CONNECTED);
     EXPECT_EQ(s->BytesInBuffer(SEND_BUF), 318u) << "the LINK login is queued";
     EXPECT_GE(events.count(QOV_ERROR), 1) << "a refused connect is reported";

@@ -1,6 +1,6 @@
 // The main window offscreen: every page renders in both languages, keys reach the form,
 // the close question can keep the window. Screenshots go to the build folder.
-#include "../shell/FormFixture.h"
+#include "FormFixture.h"
 
 #include "ui/MainWindow.h"
 

@@ -1,6 +1,6 @@
 // The window "Aufträge" offscreen: it opens with the services form, shows the order list
 // with images and colours in both languages, and its column headers sort the list.
-#include "../netclient/LoopbackPeer.h"
+#include "LoopbackPeer.h"
 
 #include "netclient/FrmVelmar.h"
 #include "platform/IniFile.h"

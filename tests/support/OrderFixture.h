@@ -1,7 +1,8 @@
 // Helpers for the order heart tests: real order records made with the protocol library,
-// recording fakes for the parts the main form talks to, and a form wired to them.
+// and a main form wired to the recording fakes of MainFormFakes.h.
 #pragma once
 
+#include "MainFormFakes.h"
 #include "order/FrmMain.h"
 #include "order/LocalFormat.h"
 #include "platform/Clock.h"
@@ -101,94 +102,14 @@ inline QString Text(const QOVCHAR* text)
     return QString::fromUtf16(text);
 }
 
-struct SentOrder {
-    QString order;
-    int pos = 0;
-    QChar operation;
-    QChar state;
-    QString realLocation;
-    QString realWorker;
-    bool useHeader = false;
-};
-
-class FakeOrderService : public korvel::IOrderService {
-public:
-    std::vector<SentOrder> sent;
-    int OrderServiceSendData(IQovSend* send, bool useHeader) override
-    {
-        IQovOrder* order = OrderOf(send);
-        QOVCHAR location[11] = {};
-        QOVCHAR worker[31] = {};
-        order->GetOrderRealDLoc(location);
-        order->GetOrderRealWorker(worker);
-        sent.push_back({Text(send->GetReference()->GetOrder()), send->GetPos(), QChar(send->GetOperation()),
-                        QChar(order->GetOrderState()), Text(location), Text(worker), useHeader});
-        order->Delete();
-        return 0;
-    }
-};
-
-struct SerialRelease {
-    QString address, order, decision, position;
-    bool operator==(const SerialRelease&) const = default;
-    friend void PrintTo(const SerialRelease& r, std::ostream* os)
-    {
-        *os << (r.address + "/" + r.order + "/" + r.decision + "/" + r.position).toStdString();
-    }
-};
-
-class FakeSerialLink : public korvel::ISerialLink {
-public:
-    std::vector<SerialRelease> releases;
-    QStringList localData;
-    bool polling = true;
-    bool timeout = true;
-    // Timer states seen while a release went out.
-    std::vector<bool> pollingAtRelease;
-    // Runs once, at the next release: what happens while the check is under way.
-    std::function<void()> onRelease;
-    void AUFTRAGSFREIGABE(const QString& adr, const QString& order, const QString& decision,
-                          const QString& position) override
-    {
-        releases.push_back({adr, order, decision, position});
-        pollingAtRelease.push_back(polling);
-        if (onRelease)
-            std::exchange(onRelease, {})();
-    }
-    bool TimerPollingEnabled() const override { return polling; }
-    void SetTimerPollingEnabled(bool on) override { polling = on; }
-    void SetTimerTIMEOUTEnabled(bool on) override { timeout = on; }
-    void SaveLokalData(const QString& text) override { localData << text; }
-};
-
-class FakeWlanLink : public korvel::IWlanLink {
-public:
-    std::vector<korvel::TOrderClass> releases;
-    std::vector<korvel::TOrderClass> kordalDeletes;
-    void AUFTRAGSFREIGABE(korvel::TOrderClass record) override { releases.push_back(record); }
-    void ListViewKordalOrderDelete(korvel::TOrderClass record) override { kordalDeletes.push_back(record); }
-    QString GetFServerIP() const override { return QStringLiteral("192.168.2.10"); }
-    quint16 GetFServerPort() const override { return 64936; }
-};
-
-class FakeDebugLog : public korvel::IDebugLog {
-public:
-    QStringList lines;
-    void WriteLog(const QString& text) override { lines << text; }
-    bool contains(const QString& text) const { return lines.contains(text); }
-};
-
-class FakeStatusOutput : public korvel::IStatusOutput {
-public:
-    QStringList lines;
-    void STATUSAUSGABE(const QString& text) override { lines << text; }
-};
-
-class FakeSettings : public korvel::IGatewaySettings {
-public:
-    QString location = QStringLiteral("BRAX-00002");
-    QString DLOC() const override { return location; }
-};
+using korvel::test::FakeDebugLog;
+using korvel::test::FakeOrderService;
+using korvel::test::FakeSerialLink;
+using korvel::test::FakeSettings;
+using korvel::test::FakeStatusOutput;
+using korvel::test::FakeWlanLink;
+using korvel::test::SentOrder;
+using korvel::test::SerialRelease;
 
 // A main form wired to fakes, with a German locale, a fixed clock and its own folder.
 class FormTest : public ::testing::Test {

@@ -2,7 +2,9 @@
 // A netman-peer in a thread on its own loopback address (127.x.y.z, the library's fixed
 // port), and waiting inside the Qt event loop, which also runs the protocol library.
 
-#include "netman.h"
+#include "netman.h"  // before Qt: the peer has a member named like Qt's emit macro
+
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,28 +18,8 @@
 
 namespace korvel::testing {
 
-// Runs the Qt loop until pred holds or timeoutMs passed; true when it holds.
-template <class Pred>
-bool pumpUntil(Pred pred, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-inline void pumpFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    pumpUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
-}
+using korvel::test::pumpFor;
+using korvel::test::pumpUntil;
 
 class LoopbackPeer {
 public:
