@@ -18,7 +18,7 @@ namespace {
 constexpr int LargeImageRowHeight = 32;
 // A reset makes the view lay out every row again: while records stream in, the list is
 // shown again at most this often.
-constexpr int MinResetIntervalMs = 100;
+constexpr int MinResetIntervalMs = 250;
 
 } // namespace
 

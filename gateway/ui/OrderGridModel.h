@@ -1,7 +1,7 @@
 #pragma once
 // The order list control's grid as a Qt table model: the cells the control describes,
 // with their images, weights and colours, and the header texts. Changes of the grid are
-// gathered and shown at most every 100 ms, so thousands of records arriving in a row cost
+// gathered and shown at most four times a second, so thousands of records arriving in a row cost
 // a few repaints.
 
 #include <QAbstractTableModel>
