@@ -4,6 +4,8 @@
 // against a plain sort of the same texts; and the longest pause of the event loop.
 #include "netman.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "../RawOrderQuery.h"
+
 #include "netclient/FrmVelmar.h"
 #include "ui/OrderGridModel.h"
 #include "ui/OrderListWindow.h"
@@ -44,43 +46,6 @@ std::string orderBook()
         book += entry;
     }
     return book;
-}
-
-struct RawClient {
-    bool connected = false;
-    static void QOVCALL callback(void* user, IQovServ*, QOV_NOTIFY reason)
-    {
-        if (reason == QOV_CONNECT)
-            static_cast<RawClient*>(user)->connected = true;
-    }
-};
-
-// The bare client: one record per READY, read and dropped, until the update end.
-double rawQueryMs()
-{
-    RawClient client;
-    IQovServ* s = CreateQovService(nullptr, u"QOVCB00000", u"BENCH", u'1', u'1', 9, u"KORVEL-ORDER-CONTROL",
-                                   u"bench", u'1', 0, -1, 0);
-    s->SetCallBack(&client, &RawClient::callback);
-    s->SetAddress(Address.c_str());
-    while (!client.connected)
-        QovProcessEvents(20);
-    QElapsedTimer clock;
-    clock.start();
-    s->DoSimpleQuery(u'5', u"", -2, -5);
-    for (bool ended = false; !ended;) {
-        QovProcessEvents(20);
-        while (IQovSend* r = s->ReadData(1)) {
-            ended = r->GetOperation() == u'E';
-            r->Delete();
-        }
-    }
-    const double ms = clock.nsecsElapsed() / 1e6;
-    s->SetCallBack(nullptr, nullptr);
-    s->Delete();
-    for (int i = 0; i < 20; ++i)
-        QovProcessEvents(10);
-    return ms;
 }
 
 struct ControlRun {
@@ -196,7 +161,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     // Best of two each: the first query also warms the peer and the allocator.
-    const double raw = std::min(rawQueryMs(), rawQueryMs());
+    const RawOrderQuery rawQuery{u"QOVCB00000", u"KORVEL-ORDER-CONTROL", u""};
+    const double raw = std::min(rawQuery.run(Address), rawQuery.run(Address));
     ControlRun control = controlQuery(folder.path());
     if (const ControlRun second = controlQuery(folder.path()); second.queryMs < control.queryMs)
         control = second;
