@@ -366,6 +366,26 @@ TEST_F(OrderListControl, AnOrderActiveAtACrashIsAbortedWithResultFive)
     EXPECT_EQ(peer.countOf("state T, result 5"), 1u);
 }
 
+TEST_F(OrderListControl, AfterACrashRecoveryALaterOrderResumesWhenTheWindowComesBack)
+{
+    LoopbackPeer peer(Book);
+    {
+        auto control = makeControl(peer.address(), log);
+        activateAndQuery(*control, log);
+        start(*control, "4711", 1);
+    }
+    EventLog next;
+    auto control = makeControl(peer.address(), next);
+    activateAndQuery(*control, next);
+    ASSERT_TRUE(next.events.contains("Crash 4711"));
+    start(*control, "4711", 2);
+    control->setActive(false);  // the window left, then entered again
+    activateAndQuery(*control, next);
+    EXPECT_EQ(next.events.filter("Crash").size(), 1) << next.events.join(',').toStdString();
+    EXPECT_TRUE(next.events.contains("Resume 4711"));
+    EXPECT_EQ(peer.countOf("order 4711/2 deleted"), 0u);
+}
+
 TEST_F(OrderListControl, UnreadableStateFileIsKeptAsideAndTheControlStarts)
 {
     QDir().mkpath(saveDir());
