@@ -41,6 +41,12 @@ fi
 if ! grep -q '^\[RVL\]' "$ini"; then
   printf '[RVL]\nAddress=127.0.0.1\n' >> "$ini"
 fi
+# The window "Aufträge" (network tab) lists the orders through services of its own; its own
+# location, so it never takes the gateway's active orders for its own.
+if [[ ! -f "$root/settings/Auftrag.ini" ]]; then
+  printf '[QOV]\nDLoc=BRAX-00003\nOrders=PLAXC00000\nResults=QOVTXOM013\n[QOVTXOM013]\nInfo=Motoroel\nSubService=QOVTXOM017\n' \
+    > "$root/settings/Auftrag.ini"
+fi
 build/tools/netman-peer/netman-peer --orders tools/netman-peer/orders.example --inbox "$root" \
   --log "$root/netman-peer.log" < /dev/null > /dev/null 2> "$root/netman-peer.err" &
 peer_pid=$!

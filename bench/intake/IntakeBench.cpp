@@ -4,6 +4,8 @@
 // Also reports the main thread's CPU share of the intake and the longest pause of its loop.
 #include "netman.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "../RawOrderQuery.h"
+
 #include "netclient/FrmVelmar.h"
 #include "order/FrmMain.h"
 #include "app/ServicesFormPort.h"
@@ -48,46 +50,6 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-struct RawClient {
-    int records = 0;
-    bool connected = false;
-    bool ended = false;
-    static void QOVCALL callback(void* user, IQovServ*, QOV_NOTIFY reason)
-    {
-        if (reason == QOV_CONNECT)
-            static_cast<RawClient*>(user)->connected = true;
-    }
-};
-
-// The bare client: one record per READY, read and dropped, until the update end.
-double rawIntakeMs()
-{
-    RawClient client;
-    IQovServ* s = CreateQovService(nullptr, u"PLAX_00001", u"BENCH", u'1', u'1', 9, u"KORVEL-ORDER-SERVICE",
-                                   u"bench", u'1', 0, -1, 0);
-    s->SetCallBack(&client, &RawClient::callback);
-    s->SetAddress(Address.c_str());
-    while (!client.connected)
-        QovProcessEvents(20);
-    QElapsedTimer clock;
-    clock.start();
-    s->DoSimpleQuery(u'5', u"*", -2, -5);
-    while (!client.ended) {
-        QovProcessEvents(20);
-        while (IQovSend* r = s->ReadData(1)) {
-            ++client.records;
-            client.ended = r->GetOperation() == u'E';
-            r->Delete();
-        }
-    }
-    const double ms = clock.nsecsElapsed() / 1e6;
-    s->SetCallBack(nullptr, nullptr);
-    s->Delete();
-    for (int i = 0; i < 20; ++i)
-        QovProcessEvents(10);
-    return ms;
 }
 
 struct GatewayRun {
@@ -176,7 +138,8 @@ int main(int argc, char** argv)
     std::thread peerThread([&] { peer.run(); });
 
     // Best of two each: the first query also warms the peer and the allocator.
-    const double raw = std::min(rawIntakeMs(), rawIntakeMs());
+    const RawOrderQuery rawQuery{u"PLAX_00001", u"KORVEL-ORDER-SERVICE", u"*"};
+    const double raw = std::min(rawQuery.run(Address), rawQuery.run(Address));
     GatewayRun gateway = gatewayIntake();
     if (const GatewayRun second = gatewayIntake(); second.wallMs < gateway.wallMs)
         gateway = second;

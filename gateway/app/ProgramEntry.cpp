@@ -95,6 +95,8 @@ bool GatewayProgram::start()
     AddServicesForm(ports);
     AddSerialLink(ports);
     AddWlanLink(ports, folders);
+    velmar_->SetUserDataDir(folders.DirUserData);
+    form_->LanguageForms << velmar_.get();
     form_->SetPorts(ports);
     form_->SetFolders(folders);
     SetExceptionReporter([form = form_.get()](const QObject* sender, const QString& type, const QString& message) {
@@ -114,7 +116,10 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     });
     networkClock_ = std::make_unique<NetworkClock>(NetworkClock::SetAllowedBySettings());
     networkClock_->Install();
-    servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, NetworkConfig::FromSettings());
+    const NetworkConfig network = NetworkConfig::FromSettings();
+    velmar_->QovControl31->setAddress(network.address);  // the order list finds the same manager
+    velmar_->QovControl31->ServiceKey = network.orderKey;
+    servicesPort_ = std::make_unique<ServicesFormPort>(*velmar_, network);
     ports.orderService = servicesPort_.get();
     qualities_ = std::make_unique<DatabaseQualityLookup>([form = form_.get()]() -> SqliteDatabase* {
         return form->Database.isOpen() ? &form->Database.main() : nullptr;

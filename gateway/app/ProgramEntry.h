@@ -49,6 +49,8 @@ public:
     int exitCode() const { return exitCode_; }
 
     TFormMain& form() { return *form_; }
+    // The services form, also the window "Aufträge".
+    TFormVelmar& servicesForm() { return *velmar_; }
     StartOnce& startOnce() { return *startOnce_; }
     // The WLAN link (its network explorer) and the WLAN configuration dialog for the window.
     TFormUDP& wlanLink() { return *udp_; }

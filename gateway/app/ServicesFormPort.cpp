@@ -88,12 +88,12 @@ int ServicesFormPort::DataServiceSendData(IQovSend* send, bool useHeader)
 
 void ServicesFormPort::ShowServicesForm(bool visible)
 {
-    visible_ = visible;
+    form_.setVisible(visible);
 }
 
 void ServicesFormPort::ToggleServicesForm()
 {
-    visible_ = !visible_;
+    form_.setVisible(!form_.Visible());
 }
 
 } // namespace korvel

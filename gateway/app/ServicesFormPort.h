@@ -38,12 +38,11 @@ public:
     void ShowServicesForm(bool visible) override;
     void ToggleServicesForm() override;
 
-    bool ServicesFormVisible() const { return visible_; }
+    bool ServicesFormVisible() const { return form_.Visible(); }
 
 private:
     TFormVelmar& form_;
     NetworkConfig config_;
-    bool visible_ = false;
 };
 
 } // namespace korvel

@@ -19,6 +19,7 @@ TFormVelmar::TFormVelmar(QObject* parent) : QObject(parent)
 {
     QovSimpleService3Order = CreateServiceComponent(OrderService);
     QovSimpleService3Data = CreateServiceComponent(DataService);
+    SetUpOrderList();
 }
 
 TFormVelmar::~TFormVelmar()
@@ -273,6 +274,7 @@ void TFormVelmar::DebugShow(IQovSend*, const QString&, bool) {}
 
 void TFormVelmar::FormDestroy()
 {
+    QovControl31->setActive(false);
     if (QovSimpleService3Order)
         QovSimpleService3Order->setActive(false);
     if (QovSimpleService3Data)

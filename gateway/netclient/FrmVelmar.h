@@ -2,11 +2,15 @@
 // TFormVelmar, the services form: owns the gateway's order service and data service and
 // is the only way the main form reaches the network. Every service event goes at once to
 // the main form's handler (WmQov) with the event and the service (0 order, 1 data).
-// This is the service half; the order-list window half lives beside it.
+// The same form is the window "Aufträge" with the workshop orders (FrmVelmarWindow.cpp):
+// an order list control of its own, active only while the window is the active one.
 //
 // Main thread only.
 
+#include "netclient/OrderGrid.h"
+#include "netclient/QovControl3.h"
 #include "netclient/QovSimpleService3.h"
+#include "platform/Controls.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -86,7 +90,34 @@ public:
 
     void FormDestroy();
 
+    // ---- Window half: the orders of the workshop network ---------------------------------
+    TLabel* const Caption = new TLabel(QStringLiteral("FormVelmar"), 17000, this);  // "Aufträge"
+    TDrawGrid* const DrawGrid1 = new TDrawGrid(this);
+    TLabel* const Panel2 = new TLabel(QStringLiteral("Panel2"), 0, this);  // status line
+    TLedPanel* const Panel3 = new TLedPanel(this);                         // LED
+    TButton* const ButtonClose = new TButton(QStringLiteral("ButtonClose"), 17010, this);
+    TButton* const Buttonaktualisieren = new TButton(QStringLiteral("Buttonaktualisieren"), 17020, this);
+    TQovControl3* const QovControl31 = new TQovControl3(this);
+
+    // The gateway's user-data folder (with trailing separator): "Auftrag.ini" and "save".
+    void SetUserDataDir(const QString& dir) { userDataDir_ = dir; }
+    // Shown or not; the window follows.
+    bool Visible() const { return visible_; }
+    void setVisible(bool visible);
+
+    // The window became the active one / another window became active.
+    void FormActivate();
+    void FormDeactivate();
+    void ButtonCloseClick();
+    void ButtonaktualisierenClick();
+
+signals:
+    void visibleChanged();
+
 private:
+    void SetUpOrderList();
+    void BindOrderListEvents();
+
     TQovSimpleService3* CreateServiceComponent(int service);
     struct ServiceStart {
         QString LDId, LDLoc;
@@ -108,6 +139,10 @@ private:
 
     WmQovHandler wmQov_;
     LogWriter log_;
+    QString userDataDir_;
+    bool visible_ = false;
+    QString failedIniPath_;  // the INI file whose error was shown last
+    QDateTime failedIni_;
 };
 
 } // namespace korvel

@@ -5,6 +5,7 @@
 #include "shell/StopSignals.h"
 #include "shell/Unit_Console.h"
 #include "ui/MainWindow.h"
+#include "ui/OrderListWindow.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WlanWindows.h"
 
@@ -31,6 +32,7 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     {
         MainWindow window(form);
         InstallWlanWindows(window, program);
+        OrderListWindow orders(program.servicesForm(), &window);
         QObject::connect(&program.startOnce(), &StartOnce::raiseRequested, &window, &MainWindow::raiseWindow);
         InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
         // Shown first in any case; "start minimised" hides it to the tray half a second later.

@@ -396,7 +396,7 @@ void NetmanPeer::handleSend(Session& s, const Bytes& rec)
         answerQuery(s, rec);
         return;
     }
-    if (ref == '5' && (op == 'U' || op == 'I') && len == static_cast<int>(kOrderChars)) {
+    if (ref == '5' && (op == 'U' || op == 'I' || op == 'D') && len == static_cast<int>(kOrderChars)) {
         std::string order = getText(rec, send_pos::reference + ref_pos::order, 10);
         int pos = getNumber(rec, send_pos::pos);
         std::u16string data(kOrderChars, u' ');
@@ -407,10 +407,12 @@ void NetmanPeer::handleSend(Session& s, const Bytes& rec)
             for (size_t i = 0; i < kOrderChars; ++i)
                 data[i] = static_cast<char16_t>(wire[2 * i] | (wire[2 * i + 1] << 8));
         }
-        bool known = book_.update(order, pos, data);
+        // A delete carries the order as it ended (aborted); the book keeps the position.
+        const char* what = op == 'D' ? " deleted" : (book_.update(order, pos, data) ? " updated" : " added");
+        auto ascii = [](char16_t c) { return std::string(1, static_cast<char>(c < 0x80 ? c : '?')); };
         if (options_.logRecords)
-            emit(tag(s.number) + " order " + order + "/" + std::to_string(pos) +
-             (known ? " updated" : " added") + ", state " + std::string(1, static_cast<char>(data[444] < 0x80 ? data[444] : '?')));
+            emit(tag(s.number) + " order " + order + "/" + std::to_string(pos) + what + ", state " + ascii(data[444]) +
+                 ", result " + ascii(data[599]));
     }
 }
 
