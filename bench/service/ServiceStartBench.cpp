@@ -36,9 +36,10 @@ struct Program {
 Program packagedOrBuilt(const QTemporaryDir& scratch)
 {
     Program program;
-    const QString deb = QStringLiteral(KORVEL_BINARY_DIR "/packages/korvel_%1_amd64.deb").arg(QLatin1String(korvel::kProgramVersion));
-    if (QFile::exists(deb)
-        && QProcess::execute(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, scratch.filePath("pkg")}) == 0) {
+    const QString deb =
+        QStringLiteral(KORVEL_BINARY_DIR "/packages/korvel_%1_amd64.deb").arg(QLatin1String(korvel::kProgramVersion));
+    if (QFile::exists(deb) &&
+        QProcess::execute(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, scratch.filePath("pkg")}) == 0) {
         program.path = scratch.filePath("pkg/usr/bin/Korvel");
         // RUNPATH names /usr/lib/korvel; the extracted copy stands in for it.
         program.env.insert(QStringLiteral("LD_LIBRARY_PATH"), scratch.filePath("pkg/usr/lib/korvel"));
@@ -120,13 +121,14 @@ double median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
     QTemporaryDir scratch;
     const Program program = packagedOrBuilt(scratch);
-    const int runs = qEnvironmentVariableIntValue("KORVEL_START_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVEL_START_RUNS") : 7;
+    const int runs =
+        qEnvironmentVariableIntValue("KORVEL_START_RUNS") > 0 ? qEnvironmentVariableIntValue("KORVEL_START_RUNS") : 7;
     std::vector<double> baseline, firstStart, restart;
     const QString socketPath = scratch.filePath("notify");
     for (int i = 0; i < runs; ++i) {
@@ -136,7 +138,8 @@ int main()
         restart.push_back(startToReadyMs(program, root, socketPath));     // as after Restart=on-failure
     }
     const double base = median(baseline);
-    std::printf("Headless service start to READY=1 (median of %d, %s)\n", runs, program.origin.toLocal8Bit().constData());
+    std::printf("Headless service start to READY=1 (median of %d, %s)\n", runs,
+                program.origin.toLocal8Bit().constData());
     std::printf("  baseline: Korvel --version      %8.1f ms\n", base);
     std::printf("  first start (empty data root)   %8.1f ms   ratio %.1f   goal 1000 ms: %s\n", median(firstStart),
                 median(firstStart) / base, median(firstStart) >= 0 && median(firstStart) < 1000 ? "met" : "MISSED");

@@ -45,7 +45,7 @@ int fail(const QString& text)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

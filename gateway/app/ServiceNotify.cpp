@@ -12,7 +12,8 @@
 
 namespace korvel {
 
-ServiceNotify::ServiceNotify(QObject* parent) : QObject(parent)
+ServiceNotify::ServiceNotify(QObject* parent)
+    : QObject(parent)
 {
     watchdog_.setTimerType(Qt::PreciseTimer);
     connect(&watchdog_, &QTimer::timeout, this, [this] { Send("WATCHDOG=1"); });
@@ -44,4 +45,4 @@ void ServiceNotify::Send(const char* state)
         WriteLog(QStringLiteral("ServiceNotify:%1 nicht gesendet (%2)").arg(QString::fromLatin1(state)).arg(sent));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -24,4 +24,4 @@ private:
     QTimer watchdog_;
 };
 
-} // namespace korvel
+}  // namespace korvel

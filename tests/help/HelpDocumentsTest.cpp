@@ -15,12 +15,14 @@ struct HelpDocument {
 };
 
 const std::vector<HelpDocument> kDocuments = {
-    {"DE", "de.md",
+    {"DE",
+     "de.md",
      {"Installation", "Erster Start", "Die Einstellungen", "Die Reiter", "Korvel als Dienst",
       "Die Gegenstellen für Techniker", "Eine Zapfstelle wird abgelehnt", "Die Leitung schweigt"}},
-    {"EN", "en.md",
-     {"Installation", "First start", "The settings", "The tabs", "Korvel as a service",
-      "The peers for technicians", "A point is refused", "The line is silent"}},
+    {"EN",
+     "en.md",
+     {"Installation", "First start", "The settings", "The tabs", "Korvel as a service", "The peers for technicians",
+      "A point is refused", "The line is silent"}},
 };
 
 QString pdfPath(const HelpDocument& d)
@@ -54,8 +56,8 @@ class HelpDocuments : public ::testing::TestWithParam<HelpDocument> {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
             GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) not installed: scripts/install-deps.sh installs them";
     }
 };
@@ -66,7 +68,8 @@ TEST_P(HelpDocuments, OpenWithTitleAndPages)
     ASSERT_TRUE(QFile::exists(pdfPath(d))) << pdfPath(d).toStdString();
     const QString info = run(QStringLiteral("pdfinfo"), {pdfPath(d)});
     ASSERT_FALSE(info.isEmpty()) << "pdfinfo cannot read " << pdfPath(d).toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title: +Korvel RVL %1").arg(QLatin1String(d.language)))))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(QStringLiteral("Title: +Korvel RVL %1").arg(QLatin1String(d.language)))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size: +595(\\.\\d+)? x 842"))))
         << "A4 expected: " << info.toStdString();
@@ -78,7 +81,8 @@ TEST_P(HelpDocuments, HoldEverySectionOfTheirSourceAndTheTopicsAWorkshopNeeds)
 {
     const HelpDocument& d = GetParam();
     // Layout breaks lines anywhere; compare the words only.
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath(d), QStringLiteral("-")})
+    const QString text = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath(d), QStringLiteral("-")})
                              .simplified();
     ASSERT_FALSE(text.isEmpty()) << "pdftotext cannot read " << pdfPath(d).toStdString();
     const QStringList headings = sectionHeadings(QLatin1String(d.markdown));
@@ -92,4 +96,4 @@ TEST_P(HelpDocuments, HoldEverySectionOfTheirSourceAndTheTopicsAWorkshopNeeds)
 INSTANTIATE_TEST_SUITE_P(Languages, HelpDocuments, ::testing::ValuesIn(kDocuments),
                          [](const auto& info) { return std::string(info.param.language); });
 
-} // namespace
+}  // namespace

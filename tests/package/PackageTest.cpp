@@ -52,7 +52,8 @@ protected:
     {
         for (const QString& old : QDir(kPackages).entryList({QStringLiteral("*.deb")}, QDir::Files))
             QFile::remove(kPackages + QLatin1Char('/') + old);
-        cpack = new ToolRun(run(QStringLiteral(KORVEL_CPACK), {QStringLiteral("--config"), kBuild + "/CPackConfig.cmake"}));
+        cpack =
+            new ToolRun(run(QStringLiteral(KORVEL_CPACK), {QStringLiteral("--config"), kBuild + "/CPackConfig.cmake"}));
     }
     static void TearDownTestSuite()
     {
@@ -92,7 +93,8 @@ TEST_F(Packages, HoldTheProgramItsLibrariesDataServiceAndDesktopFiles)
         ASSERT_EQ(listing.exitCode, 0) << listing.output.toStdString();
         for (const char* path : e.paths)
             EXPECT_TRUE(listing.output.contains(QStringLiteral(" %1\n").arg(QLatin1String(path))))
-                << e.package << " lacks " << path << "\n" << listing.output.toStdString();
+                << e.package << " lacks " << path << "\n"
+                << listing.output.toStdString();
         // Each program in its one package: the gateway never ships a peer, nor the peers a library.
         EXPECT_EQ(listing.output.contains("netman-peer"), QLatin1String(e.package) == QLatin1String("korvel-peers"));
         EXPECT_EQ(listing.output.contains("libqov"), QLatin1String(e.package) == QLatin1String("korvel"));
@@ -105,7 +107,8 @@ TEST_F(Packages, DependOnTheSystemLibrariesTheProgramsLink)
     ASSERT_EQ(depends.exitCode, 0) << depends.output.toStdString();
     for (const char* package : {"libqt6core6", "libqt6widgets6", "libqt6serialport6", "libsqlite3-0", "libexpat1",
                                 "libsystemd0", "qt6-qpa-plugins", "adduser"})
-        EXPECT_TRUE(depends.output.contains(QLatin1String(package))) << package << " missing: " << depends.output.toStdString();
+        EXPECT_TRUE(depends.output.contains(QLatin1String(package)))
+            << package << " missing: " << depends.output.toStdString();
     // The protocol and results libraries travel inside the package, so nothing outside provides them.
     EXPECT_FALSE(depends.output.contains("qov")) << depends.output.toStdString();
 
@@ -170,7 +173,8 @@ TEST_F(Packages, InstalledUnitPassesSystemdVerify)
         GTEST_SKIP() << "systemd-analyze cannot verify units here (a container without systemd?): "
                      << probed.output.toStdString();
 
-    const ToolRun verify = run("systemd-analyze", {"verify", "--root=" + root.path(), "/lib/systemd/system/korvel.service"});
+    const ToolRun verify =
+        run("systemd-analyze", {"verify", "--root=" + root.path(), "/lib/systemd/system/korvel.service"});
     EXPECT_EQ(verify.exitCode, 0) << verify.output.toStdString();
     EXPECT_TRUE(verify.output.trimmed().isEmpty()) << verify.output.toStdString();
 }
@@ -191,7 +195,8 @@ TEST_F(Packages, ServiceRunsAsKorvelInDialoutOnItsStateDirectoryWithoutClockRigh
     EXPECT_TRUE(unit.filter(QRegularExpression("^WatchdogSec=\\d+")).size() == 1);
     EXPECT_TRUE(unit.filter("CAP_SYS_TIME").isEmpty());
     EXPECT_TRUE(lines("usr/lib/sysusers.d/korvel.conf").contains("m korvel dialout"));
-    EXPECT_TRUE(lines("lib/udev/rules.d/60-korvel-serial-latency.rules").filter("ATTR{latency_timer}=\"1\"").size() == 1);
+    EXPECT_TRUE(lines("lib/udev/rules.d/60-korvel-serial-latency.rules").filter("ATTR{latency_timer}=\"1\"").size() ==
+                1);
 }
 
-} // namespace
+}  // namespace

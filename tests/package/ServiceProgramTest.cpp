@@ -25,7 +25,8 @@ const QString kProgram = QStringLiteral(KORVEL_BINARY_DIR "/gateway/Korvel");
 // A datagram socket like the one systemd hands over in NOTIFY_SOCKET.
 class NotifySocket {
 public:
-    explicit NotifySocket(const QString& path) : path_(path)
+    explicit NotifySocket(const QString& path)
+        : path_(path)
     {
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -46,7 +47,8 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!received.contains(state)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             pollfd p{fd_, POLLIN, 0};
@@ -89,7 +91,7 @@ void writeLoopbackSettings(const QString& root)
     settings.write("[RVL]\nAddress=127.0.0.1\n");
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServiceProgram, VersionIsTheOneTheWindowShows)
 {
