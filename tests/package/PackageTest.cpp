@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -141,15 +142,17 @@ TEST_F(Packages, ExtractedProgramRunsWithItsPrivateLibraries)
 }
 
 // A root of the package's files plus the system's own units, which every service's default
-// dependencies (sysinit.target, …) name.
+// dependencies (sysinit.target, …) name. Without them the probe below finds verify unusable.
 bool prepareUnitRoot(const QTemporaryDir& root, QString* error)
 {
     const ToolRun extract = run("dpkg-deb", {"-x", debFile("korvel"), root.path()});
-    const ToolRun units = run("cp", {"-a", "/usr/lib/systemd/system/.", root.filePath("usr/lib/systemd/system")});
-    if (extract.exitCode != 0 || units.exitCode != 0) {
-        *error = extract.output + units.output;
+    if (extract.exitCode != 0) {
+        *error = extract.output;
         return false;
     }
+    QDir().mkpath(root.filePath("usr/lib/systemd/system"));
+    if (QFileInfo::exists("/usr/lib/systemd/system"))
+        run("cp", {"-a", "/usr/lib/systemd/system/.", root.filePath("usr/lib/systemd/system")});
     return true;
 }
 
@@ -158,7 +161,6 @@ TEST_F(Packages, InstalledUnitPassesSystemdVerify)
     if (!have("systemd-analyze"))
         GTEST_SKIP() << "systemd-analyze not installed (package systemd): the unit was not verified";
     QTemporaryDir root;
-    QDir().mkpath(root.filePath("usr/lib/systemd/system"));
     QString error;
     ASSERT_TRUE(prepareUnitRoot(root, &error)) << error.toStdString();
 
@@ -197,6 +199,34 @@ TEST_F(Packages, ServiceRunsAsKorvelInDialoutOnItsStateDirectoryWithoutClockRigh
     EXPECT_TRUE(lines("usr/lib/sysusers.d/korvel.conf").contains("m korvel dialout"));
     EXPECT_TRUE(lines("lib/udev/rules.d/60-korvel-serial-latency.rules").filter("ATTR{latency_timer}=\"1\"").size() ==
                 1);
+}
+
+TEST_F(Packages, ServiceAccountIsCreatedInDialout)
+{
+    if (!have("systemd-sysusers"))
+        GTEST_SKIP() << "systemd-sysusers not installed (package systemd): the account file was not tried";
+    QTemporaryDir root;
+    ASSERT_EQ(run("dpkg-deb", {"-x", debFile("korvel"), root.path()}).exitCode, 0);
+    // A copy of this machine's accounts, so dialout already has its fixed number.
+    QDir().mkpath(root.filePath("etc"));
+    for (const char* file : {"passwd", "group"})
+        QFile::copy(QStringLiteral("/etc/") + QLatin1String(file),
+                    root.filePath(QStringLiteral("etc/") + QLatin1String(file)));
+    const ToolRun sysusers =
+        run("systemd-sysusers", {"--root=" + root.path(), root.filePath("usr/lib/sysusers.d/korvel.conf")});
+    ASSERT_EQ(sysusers.exitCode, 0) << sysusers.output.toStdString();
+    const auto read = [&](const char* file) {
+        QFile f(root.filePath(QLatin1String(file)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_TRUE(read("etc/passwd")
+                    .contains(QRegularExpression("^korvel:x:\\d+:\\d+:[^:]*:/var/lib/korvel:[^:]*nologin$",
+                                                 QRegularExpression::MultilineOption)))
+        << read("etc/passwd").toStdString();
+    EXPECT_TRUE(
+        read("etc/group")
+            .contains(QRegularExpression("^dialout:x:\\d+:(.*,)?korvel(,.*)?$", QRegularExpression::MultilineOption)))
+        << read("etc/group").toStdString();
 }
 
 }  // namespace
