@@ -102,17 +102,27 @@ TEST(ServiceProgram, VersionIsTheOneTheWindowShows)
     EXPECT_EQ(process.readAllStandardOutput().trimmed(), QByteArray("Korvel ") + korvel::kProgramVersion);
 }
 
-TEST(ServiceProgram, NotifiesReadyThenWatchdogAndStoppingOnTerminate)
-{
+// The headless gateway on a data root of its own, with the test's notify socket.
+class NotifiedGateway : public ::testing::Test {
+protected:
+    void start(const QString& watchdogUsec)
+    {
+        writeLoopbackSettings(root);
+        ASSERT_TRUE(notify.bound());
+        gateway.setProcessEnvironment(gatewayEnvironment(dir.filePath("notify"), watchdogUsec));
+        gateway.start(kProgram, {"--headless", "--data-root", root});
+    }
+    void terminate() { ::kill(static_cast<pid_t>(gateway.processId()), SIGTERM); }
+
     QTemporaryDir dir;
     const QString root = dir.filePath("root");
-    writeLoopbackSettings(root);
-    NotifySocket notify(dir.filePath("notify"));
-    ASSERT_TRUE(notify.bound());
-
+    NotifySocket notify{dir.filePath("notify")};
     QProcess gateway;
-    gateway.setProcessEnvironment(gatewayEnvironment(dir.filePath("notify"), "200000"));
-    gateway.start(kProgram, {"--headless", "--data-root", root});
+};
+
+TEST_F(NotifiedGateway, NotifiesReadyThenWatchdogAndStoppingOnTerminate)
+{
+    start("200000");
     ASSERT_TRUE(notify.waitFor("READY=1")) << gateway.readAllStandardError().toStdString();
     // The data root is in place once ready is told: the service manager counts on it.
     EXPECT_TRUE(QFile::exists(root + "/database/rvl.db"));
@@ -120,25 +130,17 @@ TEST(ServiceProgram, NotifiesReadyThenWatchdogAndStoppingOnTerminate)
     notify.received.clear();
     ASSERT_TRUE(notify.waitFor("WATCHDOG=1")) << "the watchdog pings again and again, not once";
 
-    ::kill(static_cast<pid_t>(gateway.processId()), SIGTERM);
+    terminate();
     EXPECT_TRUE(notify.waitFor("STOPPING=1"));
     ASSERT_TRUE(gateway.waitForFinished(20000));
     EXPECT_EQ(gateway.exitCode(), 0);
 }
 
-TEST(ServiceProgram, WithoutWatchdogOnlyReadyAndStoppingAreSent)
+TEST_F(NotifiedGateway, WithoutWatchdogOnlyReadyAndStoppingAreSent)
 {
-    QTemporaryDir dir;
-    const QString root = dir.filePath("root");
-    writeLoopbackSettings(root);
-    NotifySocket notify(dir.filePath("notify"));
-    ASSERT_TRUE(notify.bound());
-
-    QProcess gateway;
-    gateway.setProcessEnvironment(gatewayEnvironment(dir.filePath("notify"), {}));
-    gateway.start(kProgram, {"--headless", "--data-root", root});
+    start({});
     ASSERT_TRUE(notify.waitFor("READY=1"));
-    ::kill(static_cast<pid_t>(gateway.processId()), SIGTERM);
+    terminate();
     ASSERT_TRUE(notify.waitFor("STOPPING=1"));
     ASSERT_TRUE(gateway.waitForFinished(20000));
     EXPECT_FALSE(notify.received.contains("WATCHDOG=1"));
