@@ -84,10 +84,10 @@ TEST_F(Packages, HoldTheProgramItsLibrariesDataServiceAndDesktopFiles)
           "./lib/udev/rules.d/60-korvel-serial-latency.rules", "./usr/share/applications/org.korvel.Korvel.desktop",
           "./usr/share/icons/hicolor/scalable/apps/org.korvel.Korvel.svg",
           "./usr/share/metainfo/org.korvel.Korvel.metainfo.xml", "./usr/share/doc/korvel/copyright",
-          "./usr/share/doc/korvel/changelog.gz"}},
+          "./usr/share/doc/korvel/changelog.gz", "./usr/share/man/man1/Korvel.1.gz"}},
         {"korvel-peers",
          {"./usr/bin/netman-peer", "./usr/bin/dvx-peer", "./usr/share/korvel-peers/orders.example",
-          "./usr/share/doc/korvel-peers/copyright"}},
+          "./usr/share/doc/korvel-peers/copyright", "./usr/share/man/man1/netman-peer.1.gz"}},
     };
     for (const auto& e : expected) {
         const ToolRun listing = run("dpkg-deb", {"--contents", debFile(e.package)});
