@@ -1,12 +1,15 @@
 // Throughput of a service towards netman-peer over loopback, against a raw TCP transfer of
 // the same bytes in the same run: bursts of 4096-byte SEND records and a 10 MB file in BLOB
-// blocks. Also the CPU an idle logged-in service takes.
+// blocks, each counted when the receiving end has all of it. The counters split the sending
+// thread's wall time into queuing (the client's SendData), waiting on the event descriptor and
+// the loop's work, with the loop passes per burst. Also the CPU an idle logged-in service takes.
 #include "netman.h"
 #include "qov3.h"
 #include "qovmsg.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +40,49 @@ std::string loopbackAddress()
 }
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The receiving end's progress wakes nobody: waits look again after this step, the same for
+// the raw baseline and the library (a millisecond would be a tenth of a burst).
+constexpr timespec kWaitStep{0, 50'000};
+
+// Where the sending thread's wall time goes: the client's calls queuing records, waiting in
+// the loop for the event descriptor (the socket not taking data, or nothing due), and the
+// loop's own work (flushing the ring). A host loop runs the library exactly like this:
+// poll on QovGetEventFd, then QovProcessEvents(0).
+struct WallTime {
+    using Clock = std::chrono::steady_clock;
+    double queue = 0, wait = 0, work = 0;
+    long passes = 0;
+
+    static double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+    void pump()
+    {
+        auto t0 = Clock::now();
+        pollfd p{QovGetEventFd(), POLLIN, 0};
+        ppoll(&p, 1, &kWaitStep, nullptr);
+        wait += since(t0);
+        auto t1 = Clock::now();
+        QovProcessEvents(0);
+        work += since(t1);
+        ++passes;
+    }
+    template <class F> void queueing(F f)
+    {
+        auto t0 = Clock::now();
+        f();
+        queue += since(t0);
+    }
+    void report(benchmark::State& state, long bursts) const
+    {
+        const double total = queue + wait + work;
+        if (total <= 0 || bursts <= 0)
+            return;
+        state.counters["queue_share"] = queue / total;
+        state.counters["wait_share"] = wait / total;
+        state.counters["work_share"] = work / total;
+        state.counters["passes_per_burst"] = static_cast<double>(passes) / static_cast<double>(bursts);
+    }
+};
 
 // The peer in a thread and one logged-in service on this thread.
 struct Link {
@@ -70,10 +116,11 @@ struct Link {
         peer->stop();
         thread.join();
     }
+    WallTime time;
     void waitForPeer(uint64_t records)
     {
         while (peer->recordsReceived() < records)
-            QovProcessEvents(1);
+            time.pump();
     }
 };
 
@@ -109,16 +156,20 @@ void BM_RawTcp(benchmark::State& state)
     int client = socket(AF_INET, SOCK_STREAM, 0);
     connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     int server = accept(listener, nullptr, nullptr);
-    std::thread drain([server] {
+    std::atomic<uint64_t> drained{0};
+    std::thread drain([server, &drained] {
         std::vector<uint8_t> buf(65536);
-        while (recv(server, buf.data(), buf.size(), 0) > 0) {
-        }
+        for (ssize_t n; (n = recv(server, buf.data(), buf.size(), 0)) > 0;)
+            drained += static_cast<uint64_t>(n);
     });
     std::vector<uint8_t> record(kRecordBytes, 'r');
     size_t total = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBurst; ++i)
             total += static_cast<size_t>(send(client, record.data(), record.size(), 0));
+        // A burst counts when the other end has it, as for the library below.
+        while (drained < total)
+            ppoll(nullptr, 0, &kWaitStep, nullptr);
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
     shutdown(client, SHUT_WR);
@@ -134,14 +185,20 @@ void BM_ServiceRecords(benchmark::State& state)
     IQovSend* rec = orderRecord();
     uint64_t expected = link.peer->recordsReceived();
     size_t total = 0;
+    link.time = WallTime{};
+    long bursts = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kBurst; ++i)
-            link.service->SendData(rec, 0);
+        link.time.queueing([&] {
+            for (int i = 0; i < kBurst; ++i)
+                link.service->SendData(rec, 0);
+        });
         expected += kBurst;
         link.waitForPeer(expected);
         total += kBurst * kRecordBytes;
+        ++bursts;
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
+    link.time.report(state, bursts);
     rec->Delete();
 }
 
@@ -180,10 +237,11 @@ struct Drain {
         thread.join();
         close(listener);
     }
+    WallTime time;
     void waitFor(uint64_t bytes)
     {
         while (drained < bytes)
-            QovProcessEvents(1);
+            time.pump();
     }
 };
 
@@ -193,14 +251,20 @@ void BM_ServiceRecordsToDrain(benchmark::State& state)
     IQovSend* rec = orderRecord();
     uint64_t expected = drain.drained;
     size_t total = 0;
+    drain.time = WallTime{};
+    long bursts = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kBurst; ++i)
-            drain.service->SendData(rec, 0);
+        drain.time.queueing([&] {
+            for (int i = 0; i < kBurst; ++i)
+                drain.service->SendData(rec, 0);
+        });
         expected += kBurst * kRecordBytes;
         drain.waitFor(expected);
         total += kBurst * kRecordBytes;
+        ++bursts;
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
+    drain.time.report(state, bursts);
     rec->Delete();
 }
 
@@ -229,13 +293,17 @@ void BM_ServiceFileToDrain(benchmark::State& state)
     Drain drain;
     IQovSend* rec = fileRecord(path);
     size_t total = 0;
+    drain.time = WallTime{};
+    long bursts = 0;
     for (auto _ : state) {
         uint64_t before = drain.drained;
-        drain.service->SendData(rec, 0);
+        drain.time.queueing([&] { drain.service->SendData(rec, 0); });
         drain.waitFor(before + kFileBytes);
         total += kFileBytes;
+        ++bursts;
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
+    drain.time.report(state, bursts);
     rec->Delete();
     std::filesystem::remove(path);
 }
@@ -246,14 +314,18 @@ void BM_ServiceFile(benchmark::State& state)
     Link link;
     IQovSend* rec = fileRecord(path);
     size_t total = 0;
+    link.time = WallTime{};
+    long bursts = 0;
     for (auto _ : state) {
         uint64_t before = link.peer->bytesReceived();
-        link.service->SendData(rec, 0);
+        link.time.queueing([&] { link.service->SendData(rec, 0); });
         while (link.peer->bytesReceived() - before < kFileBytes)
-            QovProcessEvents(1);
+            link.time.pump();
         total += kFileBytes;
+        ++bursts;
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
+    link.time.report(state, bursts);
     rec->Delete();
     std::filesystem::remove(path);
 }
@@ -276,11 +348,12 @@ void BM_IdleService(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_RawTcp)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ServiceRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ServiceRecordsToDrain)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ServiceFileToDrain)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_ServiceFile)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+// Three repetitions each, and the medians compared: a shared machine swings a lot.
+BENCHMARK(BM_RawTcp)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ServiceRecords)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ServiceRecordsToDrain)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ServiceFileToDrain)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_ServiceFile)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_IdleService)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Collects the byte rates of the three transfers to print their ratios at the end.
@@ -290,6 +363,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;   // the median of the repetitions stands for the benchmark
             auto it = r.counters.find("bytes_per_second");
             if (it == r.counters.end())
                 continue;
@@ -319,7 +394,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (rawRate > 0) {
         std::printf("records of 4096 bytes vs raw TCP: %.2f (goal >= 0.5)\n", recordRate / rawRate);
-        std::printf("10 MB file in BLOB blocks vs raw TCP: %.2f (goal >= 0.5)\n", fileRate / rawRate);
+        std::printf("10 MB file in BLOB blocks vs raw TCP: %.2f (goal >= 0.6)\n", fileRate / rawRate);
         std::printf("library alone (into a draining socket): records %.2f, file %.2f\n", recordDrainRate / rawRate,
                     fileDrainRate / rawRate);
     }

@@ -52,7 +52,8 @@ QOVMSG_API int QovKillTimer(QOVHWND hWnd, uint32_t id);
 /* Asks for socket events as message msg to hWnd (events 0 or hWnd null: stop watching).
  * Read events repeat while data waits; a write event comes once after each call (and after a
  * connect), so call again after a send that would block. Close comes once, after all data
- * was read. Returns 0 or -1. */
+ * was read; a read that the handler left unread pauses until the next call, and a link that
+ * breaks (reset, hang-up) meanwhile is reported as close at once. Returns 0 or -1. */
 QOVMSG_API int QovAsyncSelect(int sock, QOVHWND hWnd, uint32_t msg, int32_t events);
 
 /* The thread's epoll descriptor: readable whenever QovProcessEvents has work. */

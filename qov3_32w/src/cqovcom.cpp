@@ -57,7 +57,10 @@ CQovCom::CQovCom(QOVHINSTANCE hInstance, CQovServ* service, bool debug)
         return;
     }
     trace("WSAStartup() successful");
-    enterBroadcast();
+    netState_ = BROADCAST;
+    setTimer(TIMER_NET, kBroadcastFirstMs);
+    trace("NetState BROADCAST, timeout 0,5s");
+    QovPostMessage(hWnd_, MSG_OPEN_DISCOVERY, 0, 0);
 }
 
 CQovCom::~CQovCom()
@@ -67,11 +70,13 @@ CQovCom::~CQovCom()
     killTimer(TIMER_NET);
     killTimer(TIMER_KILL);
     killTimer(TIMER_WATCHDOG);
+    killTimer(TIMER_BACKOFF);
     closeTcpSocket();
     trace("CQovCom destructor - socket closed");
     trace("WSACleanup() successful");
     for (size_t n = ring_.clear(); n > 0; --n)
         trace("Error: SENDBUF NOT EMPTY!!");
+    dropUntakenFile();
     --engineCount;
     trace("--- com obj deleted ---");
     if (engineCount == 0)
@@ -80,9 +85,11 @@ CQovCom::~CQovCom()
         QovDestroyWindow(hWnd_);
 }
 
+bool CQovCom::tracing() { return qov::traceFileEnabled() || CQovDebug::isOpen(); }
+
 void CQovCom::trace(const char* format, ...)
 {
-    if (!qov::traceFileEnabled() && !CQovDebug::isOpen())
+    if (!tracing())
         return;   // formatting costs more than the bytes it describes
     char text[1024];
     va_list args;
@@ -149,6 +156,11 @@ intptr_t CQovCom::windowProc(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intpt
             self->flush();
         break;
     }
+    case MSG_OPEN_DISCOVERY:
+        if (self->netState_ == BROADCAST && self->udp_.empty() && self->addressText_.empty() &&
+            self->reconnectAllowed_)
+            self->openDiscoverySockets();
+        break;
     case MSG_SOCKET_NOTIFY:
         self->onSocket(static_cast<int>(wParam), QOV_SELECT_EVENT(lParam), QOV_SELECT_ERROR(lParam));
         break;
@@ -195,6 +207,9 @@ void CQovCom::onTimer(uint32_t id)
         bKill_ = false;
         maybeDeleteSelf();
         break;
+    case TIMER_BACKOFF:
+        backoffOver();
+        break;
     default:
         break;
     }
@@ -219,10 +234,10 @@ void CQovCom::onSocket(int sock, int event, int error)
         trace("FD_READ %d on socket %d", netState_, sock);
         if (netState_ == BROADCAST && !error && !isLink) {
             readAnswer(sock);
-        } else if (netState_ == TCP_CONNECTED && !bKill_ && isLink) {
-            lock_ = true;
-            receiver_.handle();
-            lock_ = false;
+        } else if (netState_ == TCP_CONNECTED && bKill_ && isLink) {
+            discardInput();
+        } else if (netState_ == TCP_CONNECTED && isLink) {
+            receiveIntoSlot();
         } else {
             trace("-------- FD_READ (in WAIT_FOR_CONNECT ?\?) --------");
         }
@@ -254,11 +269,9 @@ void CQovCom::onSocket(int sock, int event, int error)
         break;
     case QOV_FD_CLOSE:
         trace("-------- FD_CLOSE --------");
-        if (netState_ == TCP_CONNECTED && isLink) {
+        if (netState_ == TCP_CONNECTED && isLink && !bKill_) {
             trace("check for unread data");
-            lock_ = true;
-            receiver_.handle();
-            lock_ = false;
+            receiveIntoSlot();
         }
         if (sock == tcp_)
             connectionLost();
@@ -269,6 +282,42 @@ void CQovCom::onSocket(int sock, int event, int error)
     }
     if (ring_.empty() && bKill_)
         maybeDeleteSelf();
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+// One read event for the receiver. While a record waits in the slot nothing is read: the
+// message layer pauses the socket until the client has taken the record (resumeReading),
+// so a record sent without waiting for READY can never replace the one that waits.
+void CQovCom::receiveIntoSlot()
+{
+    if (recordSize_ > 0) {
+        trace("record waiting, reading paused");
+        return;
+    }
+    lock_ = true;
+    receiver_.handle();
+    lock_ = false;
+}
+
+void CQovCom::resumeReading()
+{
+    if (netState_ == TCP_CONNECTED && tcp_ >= 0)
+        rearmWrite();   // a new selection re-arms the paused read as well
+}
+
+// Without its service an engine has nobody to deliver to; it still takes what arrives off the
+// link, so that the peer's close is seen and the engine can end.
+void CQovCom::discardInput()
+{
+    uint8_t scratch[CQovReceiver::kBufferBytes];
+    long n = receive(scratch, sizeof scratch);
+    if (n > 0) {
+        trace("no service: %ld bytes discarded", n);
+    } else if (n == 0) {
+        trace("recv() disconnect: %s", qov::winsockErrorString(0));
+        connectionLost();
+    }
 }
 
 // ---- notification ---------------------------------------------------------------------

@@ -8,12 +8,27 @@
 //   WAIT_FOR_CONNECT --connect failed (QOV_ERROR)--> BROADCAST
 //   TCP_CONNECTED --loss--> WAIT_FOR_CONNECT (address text) | BROADCAST | stays (fatal message)
 //   any but BROADCAST --SetAddress(empty)--> BROADCAST
-// Entry functions: enterBroadcast(), enterWaitForConnect(), enterTcpConnected(), connectionLost().
+//   (held after a fatal message) --back-off over--> WAIT_FOR_CONNECT (address text) | BROADCAST
+// Entry functions: enterBroadcast(), enterWaitForConnect(), enterTcpConnected(), connectionLost(),
+// backoffOver().
+//
+// Trust on the LAN: with a fixed manager address BROADCAST opens no UDP socket and only
+// connects again on each cycle. Without one, the discovery sockets are opened from the loop
+// (MSG_OPEN_DISCOVERY), so a client that sets an address right after creating its service
+// never asks the LAN; an answer is taken only on a socket that sent a request and only from
+// the port the request went to. A fatal message or an outdated manager holds reconnecting for
+// kFatalBackoffMs (holdReconnect), then the engine starts over.
 //
 // Lifetime: the service detaches itself on Delete. An engine with nothing queued and no handler
 // running is deleted at once; otherwise it is marked bKill and deletes itself after its last
 // record (200 ms later), on a write event that finds the queue empty, or at the broadcast limit.
-// An engine is never deleted while one of its own handlers is on the stack.
+// An engine is never deleted while one of its own handlers is on the stack. Without its service
+// it reads only to discard, so the peer's close is seen; a send that fails for good (reset,
+// broken pipe) shuts the link down, which ends it through the close event.
+//
+// Flow control: one received record fits the slot. While it waits the link is not read
+// (receiveIntoSlot) and no READY of the engine's own goes out; taking the record resumes
+// reading (resumeReading).
 #pragma once
 
 #include <netinet/in.h>
@@ -45,6 +60,9 @@ public:
     static constexpr uint32_t TIMER_NET = 1;
     static constexpr uint32_t TIMER_KILL = 3;
     static constexpr uint32_t TIMER_WATCHDOG = 99;
+    static constexpr uint32_t TIMER_BACKOFF = 4;         // end of the hold after a fatal message
+    static constexpr uint32_t MSG_OPEN_DISCOVERY = 2024; // posted at creation, see the constructor
+    static constexpr unsigned kFatalBackoffMs = 5 * 60 * 1000;
     static constexpr size_t kMaxLocalAddresses = 10;
     static constexpr int kRecordsPerFlush = 5;
     static constexpr unsigned kBroadcastFirstMs = 500;
@@ -72,12 +90,19 @@ public:
     // Marks the last message as fetched (no message box) and returns a copy, or null.
     CQovMessage* fetchMessage();
     void retryStart();   // after an error during construction
+    // Tests and the engine fuzz target: a connected stream socket (a socket pair) becomes the
+    // link, as if the connect to the manager had just completed.
+    void adoptLink(int fd);
+    QOVHWND window() const { return hWnd_; }
     void detach();       // the service is being deleted
     int instance() const { return instance_; }
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static bool tracing();   // a trace line would be seen (file or debug window)
     NetState netState() const { return netState_; }
 
     static long liveEngines();
+    // Length of the hold after a fatal message (kFatalBackoffMs); tests shorten it.
+    static void setReconnectBackoffMs(unsigned ms) { reconnectBackoffMs_ = ms; }
 
 private:
     ~CQovCom() override;
@@ -107,12 +132,21 @@ private:
 
     // Discovery.
     void enterBroadcast();
+    void openDiscoverySockets();
     void closeUdpSockets();
+    bool trustedAnswer(int sock, const sockaddr_in& from);
+    void holdReconnect();
+    void backoffOver();
     bool openUdpSocket(const in_addr& local);
     void sendSingleBroadcast(int sock);
     void broadcastCycle();
     void readAnswer(int sock);
     void outdatedManager();
+
+    // Reading the link.
+    void receiveIntoSlot();
+    void resumeReading();
+    void discardInput();
 
     // TCP link.
     void enterWaitForConnect();
@@ -126,6 +160,7 @@ private:
     // Send ring.
     void flush();
     void blocked();
+    void endBrokenLink();
     bool recordWritten(int count);
     void rearmWrite();
 
@@ -142,12 +177,14 @@ private:
     void setClock(std::time_t t) override;
     void traceLine(const char* text) override;
     void handleMessage(const CQovMessage& message);
+    void dropUntakenFile();
 
     int instance_;
     QOVHWND hWnd_ = nullptr;
     CQovServ* service_;
     NetState netState_ = BROADCAST;
     std::vector<int> udp_;
+    std::vector<int> asked_;         // UDP sockets that sent a request since they were opened
     int tcp_ = -1;
     sockaddr_in broadcastTarget_{};
     sockaddr_in managerTarget_{};
@@ -178,4 +215,5 @@ private:
     bool messageFetched_ = true;
     CQovHeader lastWritten_;         // header of the last record written, for our own READY
     qov::LiveCounter<qov::ObjClass::Com> live_;
+    static inline unsigned reconnectBackoffMs_ = kFatalBackoffMs;
 };

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "broadcastoverride.h"
 #include "cqovcom.h"
 #include "errors.h"
 #include "trace.h"
@@ -33,25 +35,6 @@ sockaddr_in ipv4(in_addr_t addressNetworkOrder, uint16_t port)
     a.sin_addr.s_addr = addressNetworkOrder;
     a.sin_port = htons(port);
     return a;
-}
-
-// QOVBROADCAST="a.b.c.d[:port]" keeps discovery on that target and on loopback (tests, demo).
-bool broadcastOverride(sockaddr_in& target)
-{
-    const char* value = std::getenv("QOVBROADCAST");
-    if (!value || !*value)
-        return false;
-    std::string text = value;
-    uint16_t port = CQovCom::kPort;
-    if (auto colon = text.find(':'); colon != std::string::npos) {
-        port = static_cast<uint16_t>(std::atoi(text.c_str() + colon + 1));
-        text.resize(colon);
-    }
-    in_addr a{};
-    if (inet_pton(AF_INET, text.c_str(), &a) != 1)
-        a.s_addr = htonl(INADDR_LOOPBACK);
-    target = ipv4(a.s_addr, port);
-    return true;
 }
 
 // The PC's IPv4 addresses (up and not loopback), or loopback alone when there is none.
@@ -96,12 +79,34 @@ void CQovCom::enterBroadcast()
     netState_ = BROADCAST;
     setTimer(TIMER_NET, kBroadcastFirstMs);
     trace("NetState BROADCAST, timeout 0,5s");
-    bool override = broadcastOverride(broadcastTarget_);
-    if (!override)
-        broadcastTarget_ = ipv4(htonl(INADDR_BROADCAST), kPort);
     closeUdpSockets();
+    if (!addressText_.empty()) {
+        // With a fixed manager address nothing is asked on the LAN: whoever answered could take
+        // the link. The cycle only connects to the address again.
+        trace("fixed manager address %s: no discovery", addressText_.c_str());
+        return;
+    }
+    openDiscoverySockets();
+}
+
+void CQovCom::openDiscoverySockets()
+{
+    const char* hook = std::getenv("QOVBROADCAST");
+    const qov::BroadcastOverride override = qov::parseBroadcastOverride(hook, kPort);
+    if (override.set) {
+        broadcastTarget_ = override.target;
+        if (override.valid)
+            trace("QOVBROADCAST in effect: requests to %s:%d, from loopback only",
+                  dotted(broadcastTarget_.sin_addr).c_str(), ntohs(broadcastTarget_.sin_port));
+        else
+            trace("QOVBROADCAST=\"%s\" is not a.b.c.d[:port]: requests to %s:%d, from loopback only",
+                  printable(hook, std::strlen(hook)).c_str(), dotted(broadcastTarget_.sin_addr).c_str(),
+                  ntohs(broadcastTarget_.sin_port));
+    } else {
+        broadcastTarget_ = ipv4(htonl(INADDR_BROADCAST), kPort);
+    }
     std::vector<in_addr> locals;
-    if (!localAddresses(override, locals)) {
+    if (!localAddresses(override.set, locals)) {
         trace("gethostbyname failed: %s", qov::winsockErrorString(qov::wsaFromErrno(errno)));
         lastError_ = -19;
         return;
@@ -147,6 +152,7 @@ void CQovCom::closeUdpSockets()
         close(s);
     }
     udp_.clear();
+    asked_.clear();
 }
 
 void CQovCom::sendSingleBroadcast(int sock)
@@ -162,7 +168,12 @@ void CQovCom::sendSingleBroadcast(int sock)
     getsockname(sock, reinterpret_cast<sockaddr*>(&local), &len);
     trace("SendSingleBroadcast %s from %s res=%d, error=%d", request.c_str(), dotted(local.sin_addr).c_str(),
           static_cast<int>(res), qov::wsaFromErrno(err));
-    if (res >= 0 || err == EAGAIN || err == EWOULDBLOCK)
+    if (res >= 0) {
+        if (std::find(asked_.begin(), asked_.end(), sock) == asked_.end())
+            asked_.push_back(sock);
+        return;
+    }
+    if (err == EAGAIN || err == EWOULDBLOCK)
         return;
     if (err == ENOTSOCK || err == EBADF || err == ENETDOWN) {
         udp_.erase(std::remove(udp_.begin(), udp_.end(), sock), udp_.end());
@@ -173,8 +184,10 @@ void CQovCom::sendSingleBroadcast(int sock)
         enterBroadcast();
     } else if (err == EHOSTUNREACH || err == ENETUNREACH) {
         broadcastTarget_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sendto(sock, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&broadcastTarget_),
-               sizeof broadcastTarget_);
+        if (sendto(sock, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&broadcastTarget_),
+                   sizeof broadcastTarget_) >= 0 &&
+            std::find(asked_.begin(), asked_.end(), sock) == asked_.end())
+            asked_.push_back(sock);
         trace("SendSingleBroadcast to loopback");
     } else {
         lastError_ = -5;
@@ -224,7 +237,7 @@ void CQovCom::readAnswer(int sock)
     buf[n] = 0;
     trace("recvfrom: %s", printable(buf, static_cast<size_t>(n)).c_str());
     qov::wire::DiscoveryAnswer answer = qov::wire::parseDiscoveryAnswer(buf, static_cast<size_t>(n));
-    if (!answer.valid)
+    if (!answer.valid || !trustedAnswer(sock, from))
         return;
     managerTarget_ = from;
     killTimer(TIMER_NET);
@@ -246,6 +259,23 @@ void CQovCom::readAnswer(int sock)
     enterWaitForConnect();
 }
 
+// Anyone on the LAN can send "QOV-NETMAN": only an answer to a request this socket sent, from
+// the port the request went to, is taken.
+bool CQovCom::trustedAnswer(int sock, const sockaddr_in& from)
+{
+    if (std::find(asked_.begin(), asked_.end(), sock) == asked_.end()) {
+        trace("answer from %s:%d without a request of ours, ignored", dotted(from.sin_addr).c_str(),
+              ntohs(from.sin_port));
+        return false;
+    }
+    if (from.sin_port != broadcastTarget_.sin_port) {
+        trace("answer from %s:%d, not the manager's port %d, ignored", dotted(from.sin_addr).c_str(),
+              ntohs(from.sin_port), ntohs(broadcastTarget_.sin_port));
+        return false;
+    }
+    return true;
+}
+
 void CQovCom::outdatedManager()
 {
     // The header stays blank: the message is the engine's own, not the manager's.
@@ -257,7 +287,8 @@ void CQovCom::outdatedManager()
                        u"Network manager is outdated, version 3.0 or later is required!");
     CQovMessage message;
     message.assign(rec);
-    reconnectAllowed_ = false;
+    closeUdpSockets();
+    holdReconnect();
     receiver_.reset();
     lastError_ = -47;
     handleMessage(message);
@@ -292,6 +323,8 @@ void CQovCom::connectToManager()
         traceSocketError("STREAM setsockopt(SO_LINGER) failed:", errno, false);
         lastError_ = -8;
     }
+    int one = 1;
+    setsockopt(tcp_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (QovAsyncSelect(tcp_, hWnd_, MSG_SOCKET_NOTIFY, kAllEvents) != 0) {
         traceSocketError("STREAM WSAAsyncSelect() failed:", errno, true);
         close(tcp_);
@@ -416,6 +449,45 @@ const QOVCHAR* CQovCom::GetAddress()
         addressOut_.assign(text.begin(), text.end());
     }
     return addressOut_.c_str();
+}
+
+// A fatal message or an outdated manager: no new link for a while. Not for good, so that a
+// manager that was updated, or a message sent in error, does not need a restart.
+void CQovCom::holdReconnect()
+{
+    reconnectAllowed_ = false;
+    setTimer(TIMER_BACKOFF, reconnectBackoffMs_);
+    trace("Error: last Message was FATAL, no reconnect for %u s", reconnectBackoffMs_ / 1000);
+}
+
+void CQovCom::backoffOver()
+{
+    reconnectAllowed_ = true;
+    trace("reconnect allowed again");
+    if (netState_ == TCP_CONNECTED && tcp_ >= 0)
+        return;
+    if (!addressText_.empty()) {
+        managerTarget_ = ipv4(inet_addr(addressText_.c_str()), kPort);
+        enterWaitForConnect();
+    } else {
+        managerFound_ = false;
+        enterBroadcast();
+    }
+}
+
+void CQovCom::adoptLink(int fd)
+{
+    Busy busy(*this);
+    closeUdpSockets();
+    closeTcpSocket();
+    netState_ = WAIT_FOR_CONNECT;
+    tcp_ = fd;
+    if (QovAsyncSelect(tcp_, hWnd_, MSG_SOCKET_NOTIFY, kAllEvents) != 0) {
+        closeTcpSocket();
+        enterBroadcast();
+        return;
+    }
+    enterTcpConnected();
 }
 
 void CQovCom::retryStart()

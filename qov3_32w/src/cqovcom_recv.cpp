@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "cqovcom.h"
 #include "errors.h"
@@ -23,6 +25,11 @@ void CQovCom::queueRecord(const uint8_t* bytes, size_t size) { Send(bytes, size)
 
 void CQovCom::sendReady()
 {
+    if (recordSize_ > 0) {
+        // READY promises room for the next record; the slot has none until the client reads.
+        trace("READY withheld: a record waits");
+        return;
+    }
     // Header of the last record written, id 'R'; Rep '1'; Since "no time".
     char16_t rec[qov::wire::ready::Chars];
     std::memcpy(rec, lastWritten_.record(), sizeof(char16_t) * qov::wire::hdr::Chars);
@@ -51,13 +58,31 @@ CQovSend* CQovCom::takeRecord()
         return nullptr;
     auto* copy = new CQovSend(received_);
     recordSize_ = 0;
+    resumeReading();
     return copy;
+}
+
+// A received file whose record nobody took is removed with its engine: nobody else knows it.
+void CQovCom::dropUntakenFile()
+{
+    if (recordSize_ == 0 || received_.GetDataType() != u'F')
+        return;
+    IQovData* data = received_.CreateData();
+    QOVCHAR path[qov::wire::kDataChars + 1] = {};
+    if (data && data->GetObjType() == FILE_OBJ && static_cast<IQovFile*>(data)->GetFileName(path) == 0 && path[0]) {
+        const std::string file = qov::toUtf8(path);
+        trace("received file not taken, removed: %s", file.c_str());
+        std::remove(file.c_str());
+    }
+    if (data)
+        data->Delete();
+    recordSize_ = 0;
 }
 
 void CQovCom::messageArrived(const CQovMessage& message)
 {
     if (message.isFatal())
-        reconnectAllowed_ = false;
+        holdReconnect();
     lastError_ = 0;
     handleMessage(message);
 }
@@ -91,6 +116,13 @@ CQovMessage* CQovCom::fetchMessage()
 
 void CQovCom::setClock(std::time_t t)
 {
+    // Whoever installs the clock hook decides; the trace keeps what was offered either way.
+    const long long offset = static_cast<long long>(t) - static_cast<long long>(std::time(nullptr));
+    std::tm local{};
+    char offered[32] = "?";
+    if (localtime_r(&t, &local))
+        std::strftime(offered, sizeof offered, "%Y-%m-%d %H:%M:%S", &local);
+    trace("Time sync: offered %s, offset %+lld s", offered, offset);
     int err = qov::setSystemClock(t);
     if (err != 0)
         trace("SetLocalTime failed: %s", std::strerror(err));

@@ -85,6 +85,8 @@ void CQovCom::flush()
                 if (err == EINPROGRESS || err == EINTR) {
                     QovPostMessage(hWnd_, MSG_SEND_NOTIFY, 0, 0);
                     lastError_ = 0;
+                } else {
+                    endBrokenLink();
                 }
             }
             return;
@@ -111,6 +113,17 @@ void CQovCom::flush()
     }
 }
 
+// A reset or broken pipe: the link cannot carry anything any more. Shutting it down makes the
+// message layer report the close, so the loss is handled from the loop and not from inside
+// the client's Send.
+void CQovCom::endBrokenLink()
+{
+    trace("Error: link broken, closing");
+    bBlocked_ = true;
+    killTimer(TIMER_WATCHDOG);
+    shutdown(tcp_, SHUT_RDWR);
+}
+
 void CQovCom::blocked()
 {
     trace("WSAEWOULDBLOCK");
@@ -132,7 +145,8 @@ bool CQovCom::recordWritten(int count)
                          rec[2 * qov::wire::blob::Flag] == 'E' && rec[2 * qov::wire::blob::Flag + 1] == 0);
     bBlocked_ = false;
     lastError_ = 0;
-    trace("%s %d Bytes sent, count=%d, bDoInfo=%d", qov::toUtf8(CQovHeader::idName(id).c_str()).c_str(),
-          static_cast<int>(rec.size()), count, doInfo ? 1 : 0);
+    if (tracing())   // the name costs two allocations per record: only when someone reads it
+        trace("%s %d Bytes sent, count=%d, bDoInfo=%d", qov::toUtf8(CQovHeader::idName(id).c_str()).c_str(),
+              static_cast<int>(rec.size()), count, doInfo ? 1 : 0);
     return doInfo;
 }

@@ -1,5 +1,7 @@
 #include "cqovrecv.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -7,6 +9,8 @@
 #include <cstring>
 
 #include "cqovfile.h"
+#include "receivedfile.h"
+#include "utf8.h"
 #include "errors.h"
 #include "trace.h"
 #include "wire.h"
@@ -32,32 +36,7 @@ int32_t wireNumber(const uint8_t* bytes, int charPos)
 
 std::string utf8(const std::u16string& s) { return qov::toUtf8(s.c_str()); }
 
-std::atomic<long> tempCounter{0};
-
 }   // namespace
-
-std::string qovTempFileName(char16_t referenceId)
-{
-    std::string dir = ".";
-    for (const char* name : {"QOVTMP", "TMP", "TEMP", "TMPDIR", "TEMPDIR"}) {
-        if (const char* v = std::getenv(name)) {
-            dir = v;
-            break;
-        }
-    }
-    if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\'))
-        dir.pop_back();
-    const char* ext = referenceId == u'X' ? "exe" : "qov";
-    for (;;) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%08ld.%s", tempCounter++, ext);
-        std::string path = dir + "/" + name;
-        FILE* probe = std::fopen(path.c_str(), "rb");
-        if (!probe)
-            return path;
-        std::fclose(probe);
-    }
-}
 
 CQovReceiver::CQovReceiver(QovReceiverHost& host)
     : host_(host), record_(std::make_unique<Buffer>()), block_(std::make_unique<Buffer>())
@@ -325,21 +304,27 @@ void CQovReceiver::answerEcho()
 
 void CQovReceiver::startFileTransfer()
 {
-    filePath_ = qovTempFileName(current_.GetReference()->GetId());
-    trace("%s", filePath_.c_str());
-    std::u16string path16(filePath_.begin(), filePath_.end());
-    CQovFile file;
-    file.storePath(path16.c_str());
-    current_.SetData(&file);
     written_ = 0;
     transfer_ = true;
     transferFailed_ = false;
-    file_ = std::fopen(filePath_.c_str(), "wb");
+    filePath_.clear();
+    const int fd = qov::createReceivedFile(current_.GetReference()->GetId(), filePath_);
+    if (fd >= 0) {
+        trace("%s", filePath_.c_str());
+        CQovFile file;
+        file.storePath(qov::fromUtf8(filePath_).c_str());
+        current_.SetData(&file);
+        file_ = fdopen(fd, "wb");
+        if (!file_)
+            close(fd);
+    }
     if (!file_) {
         // The blocks still come: take them off the link so the next record is found, but
         // the record is not delivered.
         host_.setLastError(-21);
-        trace("Error: can't write data to file %s", filePath_.c_str());
+        trace("Error: can't write data to file %s: %s", filePath_.c_str(), std::strerror(fd < 0 ? -fd : errno));
+        if (fd >= 0)
+            std::remove(filePath_.c_str());
         transferFailed_ = true;
     }
     blockStage(QovState::BLOBHEADER, kLongTimeoutMs, "QovState BLOBHEADER, long timeout 20s");
@@ -350,8 +335,12 @@ void CQovReceiver::onBlobHeader()
 {
     if (recvData(*block_, kBlobHeadBytes - block_->count) != 0)
         return;
-    blockLen_ = wireNumber(block_->bytes, w::blob::BlockLen);
-    if (blockLen_ > w::blob::MaxBlock) {
+    // A head that fails the block rule (a blank, '*' or garbled length, a length above the
+    // maximum, a wrong id or flag) ends the transfer as failed: its length cannot be trusted.
+    char16_t head[w::blob::Chars];
+    w::fromWire(block_->bytes, w::blob::Chars, head);
+    blockLen_ = w::getNumber(head + w::blob::BlockLen);
+    if (head[w::hdr::Id] != w::kBlobId || w::checkBlobHead(head) != 0) {
         trace("Error: got invalid Blob");
         host_.setLastError(-20);
         transferFailed_ = true;
@@ -375,12 +364,20 @@ void CQovReceiver::onBlobData()
         finishFile();
         return;
     }
+    if (written_ + static_cast<long long>(blob_.blockSize()) > transferCap_) {
+        // A manager that streams without end must not fill the disk.
+        trace("Error: file transfer above %lld bytes, stopped", transferCap_);
+        host_.setLastError(-17);
+        transferFailed_ = true;
+        finishFile();
+        return;
+    }
     if (file_ && std::fwrite(blob_.block(), 1, blob_.blockSize(), file_) != blob_.blockSize()) {
         host_.setLastError(-21);
         trace("Error: can't write data to file %s", filePath_.c_str());
         transferFailed_ = true;
     }
-    written_ += static_cast<long>(blob_.blockSize());
+    written_ += static_cast<long long>(blob_.blockSize());
     trace("got next Blob");
     if (blob_.isLast()) {
         finishFile();

@@ -7,6 +7,7 @@
 //      +--other--> throw away one read, stay in HEADER (-20)
 //   dispatch of a file record --> BLOBHEADER --len>0--> BLOBDATA --'N'--> BLOBHEADER
 //                                      \--len 0-----------> finish   \--'E'--> finish
+//                                      \--bad head, bad block, cap passed--> finish (failed)
 //
 // Every complete record and every error returns to HEADER ("reset": buffer blanked, count 0,
 // net timer stopped). Invariants: the record buffer never holds more than 4096 bytes (a
@@ -53,6 +54,9 @@ public:
     static constexpr unsigned kLongTimeoutMs = 10000;   // the trace says 20 s; 10 s is what runs
     static constexpr size_t kBufferBytes = qov::wire::kMaxRecordBytes;
     static constexpr size_t kDiscardBytes = 2048;       // thrown away per unexpected header
+    // Largest file one transfer may bring: results files are a few kilobytes and installation
+    // files some megabytes; a transfer that goes beyond this fails (-17) and its file is removed.
+    static constexpr long long kMaxTransferBytes = 256LL << 20;
 
     explicit CQovReceiver(QovReceiverHost& host);
     ~CQovReceiver();
@@ -61,6 +65,7 @@ public:
     void reset();            // to HEADER; an open file transfer is abandoned and removed
     void handle();           // one read event: the current state's handler
     void timeout();          // the net timer fired while connected
+    void setTransferCap(long long bytes) { transferCap_ = bytes; }   // tests: a smaller cap
 
 private:
     struct Buffer {
@@ -100,10 +105,6 @@ private:
     std::string filePath_;
     bool transfer_ = false;        // blocks of a file are expected
     bool transferFailed_ = false;  // the record is not delivered at the end
-    long written_ = 0;
+    long long written_ = 0;
+    long long transferCap_ = kMaxTransferBytes;
 };
-
-// Name of the temporary file for a received file: folder from QOVTMP, TMP, TEMP, TMPDIR,
-// TEMPDIR (else "."), name "%08ld.qov" (".exe" for an installation) from a counter that
-// goes up until the name is free.
-std::string qovTempFileName(char16_t referenceId);

@@ -8,6 +8,10 @@ int32_t CQovSendRing::push(const uint8_t* data, size_t len)
     size_t next = (write_ + 1) % kSlots;
     if (next == read_)
         return -5;
+    if (!spare_.empty()) {
+        slots_[write_].swap(spare_.back());
+        spare_.pop_back();
+    }
     slots_[write_].assign(data, data + len);
     queuedBytes_ += len;
     write_ = next;
@@ -32,7 +36,12 @@ bool CQovSendRing::advance(size_t n)
     if (offset_ < slots_[read_].size())
         return false;
     queuedBytes_ -= slots_[read_].size();
-    std::vector<uint8_t>().swap(slots_[read_]);
+    if (spare_.size() < kSpareBuffers) {
+        spare_.emplace_back().swap(slots_[read_]);
+        spare_.back().clear();
+    } else {
+        std::vector<uint8_t>().swap(slots_[read_]);
+    }
     offset_ = 0;
     read_ = (read_ + 1) % kSlots;
     return true;
@@ -49,5 +58,7 @@ size_t CQovSendRing::clear()
     }
     offset_ = 0;
     queuedBytes_ = 0;
+    spare_.clear();
+    spare_.shrink_to_fit();
     return dropped;
 }

@@ -37,8 +37,13 @@ public:
     // Held while a record is queued and during a whole flush; re-entrant on one thread.
     std::recursive_mutex& lock() { return lock_; }
 
+    // Buffers of written records kept for the next ones: a burst freed and allocated again
+    // would cost the process a page fault per page and its zeroing, each time.
+    static constexpr size_t kSpareBuffers = 128;
+
 private:
     std::vector<std::vector<uint8_t>> slots_ = std::vector<std::vector<uint8_t>>(kSlots);
+    std::vector<std::vector<uint8_t>> spare_;
     size_t read_ = 0;
     size_t write_ = 0;
     size_t offset_ = 0;   // bytes of the front record already written

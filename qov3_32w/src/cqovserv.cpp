@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "cqovblob.h"
 #include "cqovcom.h"
@@ -310,6 +311,9 @@ int32_t CQovServ::sendBlob(const std::string& path)
         lastError_ = -15;
         return -15;
     }
+    // Blocks of 4006 bytes through a buffer of one page would cost a read call per block.
+    std::vector<char> readBuffer(64 * 1024);
+    std::setvbuf(file, readBuffer.data(), _IOFBF, readBuffer.size());
     const long long size = info.st_size;
     header_.SetId(u'B');
     header_.SetTime(-3);

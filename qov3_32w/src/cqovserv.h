@@ -40,6 +40,7 @@ public:
 
     // Steps of construction that need the complete object: engine start check and login.
     void start(QOVBOOL loginOnActive);
+    CQovCom* engine() const { return engine_; }   // tests and the engine fuzz target
 
     void QOVCALL Delete() override;
     int32_t QOVCALL Announce() override;

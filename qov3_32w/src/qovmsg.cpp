@@ -255,7 +255,9 @@ uint32_t interestOf(const Selection& s)
     uint32_t ev = 0;
     if ((s.events & (QOV_FD_READ | QOV_FD_CLOSE | QOV_FD_ACCEPT)) && !s.readStalled)
         ev |= EPOLLIN;
-    if (s.stream && (s.events & QOV_FD_CLOSE))
+    // A half-close stays signalled until the data before it is read: a stalled read must not
+    // watch it, or the loop would wake for it forever.
+    if (s.stream && (s.events & QOV_FD_CLOSE) && !s.readStalled)
         ev |= EPOLLRDHUP;
     if (s.writeArmed || s.connectPending)
         ev |= EPOLLOUT;
@@ -342,10 +344,13 @@ int handleReadable(ThreadLoop& loop, int sock, Selection& s, uint32_t ev)
         return 1;
     }
     int before = bytesWaiting(sock);
-    if (s.stream && before <= 0) {
+    // Hang-up and error are signalled whatever the interest, so a stalled read can only be
+    // woken by them: the link is broken and its unread bytes are of no use any more.
+    const bool broken = (ev & (EPOLLHUP | EPOLLERR)) != 0;
+    if (s.stream && (before <= 0 || (s.readStalled && broken))) {
         if (s.closeSent || !(ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
             return 0;
-        // End of stream or a broken link, after every byte was read.
+        // End of stream or a broken link, after every byte was read (or while nobody reads).
         int err = (ev & EPOLLERR) ? socketError(sock) : 0;
         s.closeSent = true;
         forget(loop, sock);
@@ -353,6 +358,8 @@ int handleReadable(ThreadLoop& loop, int sock, Selection& s, uint32_t ev)
             deliver(copy, sock, QOV_FD_CLOSE, err);
         return 1;
     }
+    if (s.readStalled)
+        return 0;
     if (!(copy.events & QOV_FD_READ)) {
         s.readStalled = true;
         updateInterest(loop, sock, s);

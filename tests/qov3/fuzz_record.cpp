@@ -1,7 +1,9 @@
 // Records from arbitrary bytes, as the receiver sees them: framing by id and length field,
 // then decoding, checking and reading every kind. Nothing may read outside the input.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "cqovblob.h"
@@ -15,12 +17,22 @@ namespace w = qov::wire;
 
 namespace {
 
+// Runs a getter into a heap buffer of exactly `chars` characters plus NUL: a getter that writes
+// one character more than its field is caught by the sanitizer.
+template <class Getter> void intoExact(size_t chars, Getter get)
+{
+    std::unique_ptr<QOVCHAR[]> buffer(new QOVCHAR[chars + 1]);
+    get(buffer.get());
+}
+
+constexpr size_t kTimeTextChars = 19;   // "dd.mm.yyyy hh:mm:ss"
+
 // Calls every getter of an order or vehicle once.
-#define QOV_READ_TEXT(N, p, w, a, b) { QOVCHAR s[400]; r->Get##N(s); }
-#define QOV_READ_PLATE(N, p, w, a, b) { QOVCHAR s[400]; r->Get##N(s, 1); }
+#define QOV_READ_TEXT(N, p, w, a, b) intoExact(w, [&](QOVCHAR* s) { r->Get##N(s); });
+#define QOV_READ_PLATE(N, p, w, a, b) intoExact(w, [&](QOVCHAR* s) { r->Get##N(s, 1); });
 #define QOV_READ_KBA QOV_READ_TEXT
-#define QOV_READ_TWOFORM QOV_READ_TEXT
-#define QOV_READ_ASSTR(N, p, w, a, b) { QOVCHAR s[32]; r->Get##N##AsStr(s); }
+#define QOV_READ_TWOFORM(N, p, w, a, b) intoExact(std::max(w, b), [&](QOVCHAR* s) { r->Get##N(s); });
+#define QOV_READ_ASSTR(N, p, w, a, b) intoExact(kTimeTextChars, [&](QOVCHAR* s) { r->Get##N##AsStr(s); });
 #define QOV_READ_TIME(N, p, w, a, b) r->Get##N();
 #define QOV_READ_TIME3(N, p, w, a, b) QOV_READ_TIME(N, p, w, a, b) QOV_READ_ASSTR(N, p, w, a, b)
 #define QOV_READ_NUMBER QOV_READ_TIME
@@ -50,8 +62,8 @@ void readSend(CQovSend& send)
         readAll(static_cast<IQovOrder*>(data));
     else if (data->GetObjType() == VEHICLE_OBJ)
         readAll(static_cast<IQovVehicle*>(data));
-    QOVCHAR out[w::kDataChars + 1];
-    data->GetData(out, w::kDataChars + 1);
+    const uint32_t len = data->GetDataLen();
+    intoExact(len, [&](QOVCHAR* s) { data->GetData(s, len + 1); });
     data->Delete();
 }
 

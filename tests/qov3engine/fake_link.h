@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cqovrecv.h"
+#include "trace.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,10 +65,10 @@ public:
     {
         storedRecords.emplace_back(record.record(), record.record() + record.recordChars());
         if (record.record()[qov::wire::send::DataType] == u'F') {
-            std::string path;
-            for (int i = 0; i < record.dataChars(); ++i)
-                path += static_cast<char>(record.record()[qov::wire::send::Data + i]);
-            path.erase(path.find_last_not_of(' ') + 1);
+            std::u16string chars(record.record() + qov::wire::send::Data,
+                                 record.record() + qov::wire::send::Data + record.dataChars());
+            chars.erase(chars.find_last_not_of(u' ') + 1);
+            std::string path = qov::toUtf8(chars.c_str());
             storedFiles.push_back(path);
             if (dropFiles)
                 std::remove(path.c_str());

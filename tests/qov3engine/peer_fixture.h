@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -52,6 +58,43 @@ inline std::string u8(const char16_t* s)
     for (; s && *s; ++s)
         out += static_cast<char>(*s);
     return out;
+}
+
+// A manager of raw sockets on the fixture's address, with a small receive buffer, that reads
+// only when told.
+struct RawManager {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+
+    explicit RawManager(const std::string& address)
+    {
+        int one = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(23232);
+        inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+        int small = 4096;
+        setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        listen(listener, 1);
+    }
+    ~RawManager() { stopListening(); }
+    int accept() { return ::accept(listener, nullptr, nullptr); }
+    void stopListening()
+    {
+        if (listener >= 0)
+            close(listener);
+        listener = -1;
+    }
+};
+
+// CPU seconds the calling thread has used so far.
+inline double threadCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 class PeerFixture : public ::testing::Test {

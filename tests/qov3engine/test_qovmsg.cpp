@@ -223,4 +223,26 @@ TEST_F(MessageLayer, HandlerThatDoesNotReadIsNotCalledInABusyLoop)
     close(pair[1]);
 }
 
+TEST_F(MessageLayer, StalledReadSleepsThroughAHalfCloseAndReportsABrokenLinkOnce)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(QovAsyncSelect(pair[0], wnd, kSocketMsg, QOV_FD_READ | QOV_FD_CLOSE), 0);
+    ASSERT_EQ(send(pair[1], "x", 1, 0), 1);
+    QovProcessEvents(10);
+    ASSERT_EQ(eventsOf(rec).size(), 1u);
+    shutdown(pair[1], SHUT_WR);   // the peer is done sending; the byte is still unread
+    int dispatched = 0;
+    for (int i = 0; i < 20; ++i)
+        dispatched += QovProcessEvents(5);
+    EXPECT_EQ(dispatched, 0) << "nobody reads: the half-close must not wake the loop";
+    close(pair[1]);               // now the link is gone for good
+    ASSERT_TRUE(pumpUntil([&] { return eventsOf(rec).size() >= 2; }));
+    for (int i = 0; i < 5; ++i)
+        QovProcessEvents(5);
+    EXPECT_EQ(eventsOf(rec), (std::vector<int>{QOV_FD_READ, QOV_FD_CLOSE}));
+    QovAsyncSelect(pair[0], nullptr, 0, 0);
+    close(pair[0]);
+}
+
 }   // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace qovtest;
@@ -227,6 +228,115 @@ TEST_F(Receiver, BlockLongerThanAllowedEndsTheTransferWithoutDelivery)
     EXPECT_TRUE(link.storedFiles.empty());
     EXPECT_EQ(link.lastError, -20);
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the partial file is removed";
+}
+
+struct BadHead {
+    const char* name;
+    size_t charPos;
+    const char* text;
+};
+
+class BadBlockHead : public Receiver, public ::testing::WithParamInterface<BadHead> {};
+
+TEST_P(BadBlockHead, FailsTheTransferInsteadOfDeliveringATruncatedFile)
+{
+    link.append(fileRecord());
+    link.append(block(false, 4006, 'a'));
+    Bytes bad = block(true, 0, 'z');
+    netman::putText(bad, GetParam().charPos, std::strlen(GetParam().text), GetParam().text);
+    link.append(bad);
+    drain(receiver, link);
+    EXPECT_TRUE(link.storedRecords.empty());
+    EXPECT_EQ(link.lastError, -20);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the partial file is removed";
+    link.append(order("4711", 1));
+    drain(receiver, link);
+    ASSERT_EQ(link.storedRecords.size(), 1u) << "the next record still arrives";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receiver, BadBlockHead,
+    ::testing::Values(BadHead{"BlankLength", 41, "    "}, BadHead{"AnyLength", 41, "****"},
+                      BadHead{"GarbledLength", 41, "12x4"}, BadHead{"NegativeLength", 41, "-001"},
+                      BadHead{"UnknownFlag", 40, "X"}, BadHead{"NotABlob", 0, "S"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Receiver, ReceivedFileIsPrivateAndNeverWrittenThroughALink)
+{
+    // Someone who knows the naming plants links at the next names, to files of his choice.
+    for (int i = 0; i < 1000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08d.qov", i);
+        std::filesystem::create_symlink(tmp / ("victim-" + std::to_string(i)), tmp / name);
+    }
+    link.append(fileRecord());
+    link.append(block(true, 10, 'a'));
+    drain(receiver, link);
+    ASSERT_EQ(link.storedFiles.size(), 1u);
+    std::filesystem::path file = link.storedFiles[0];
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 10u);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const auto& entry : std::filesystem::directory_iterator(tmp))
+        EXPECT_EQ(entry.path().filename().string().rfind("victim", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(Receiver, SharedFolderGetsASubfolderOfOurOwn)
+{
+    std::filesystem::path shared = tmp / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    setenv("QOVTMP", shared.c_str(), 1);
+    link.append(fileRecord());
+    link.append(block(true, 10, 'a'));
+    drain(receiver, link);
+    ASSERT_EQ(link.storedFiles.size(), 1u);
+    std::filesystem::path own = std::filesystem::path(link.storedFiles[0]).parent_path();
+    EXPECT_EQ(own, shared / ("qov-" + std::to_string(geteuid())));
+    EXPECT_EQ(std::filesystem::status(own).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+TEST_F(Receiver, SubfolderThatIsNotOurOwnIsRefused)
+{
+    std::filesystem::path shared = tmp / "shared";
+    std::filesystem::create_directories(shared / "elsewhere");
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    std::filesystem::create_directory_symlink(shared / "elsewhere", shared / ("qov-" + std::to_string(geteuid())));
+    setenv("QOVTMP", shared.c_str(), 1);
+    link.append(fileRecord());
+    link.append(block(true, 10, 'a'));
+    drain(receiver, link);
+    EXPECT_TRUE(link.storedFiles.empty());
+    EXPECT_EQ(link.lastError, -21);
+    EXPECT_TRUE(std::filesystem::is_empty(shared / "elsewhere"));
+}
+
+TEST_F(Receiver, FolderWithNonAsciiNameIsNamedRightInTheRecord)
+{
+    std::filesystem::path folder = tmp / "\xc3\x96lwechsel \xe2\x82\xac";   // "Ölwechsel €"
+    std::filesystem::create_directories(folder);
+    setenv("QOVTMP", folder.c_str(), 1);
+    link.append(fileRecord());
+    link.append(block(true, 10, 'a'));
+    drain(receiver, link);
+    ASSERT_EQ(link.storedFiles.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(link.storedFiles[0]).parent_path(), folder);
+    EXPECT_EQ(std::filesystem::file_size(link.storedFiles[0]), 10u);
+}
+
+TEST_F(Receiver, TransferAboveTheCapFailsAndAsksForNothingMore)
+{
+    receiver.setTransferCap(5000);
+    link.append(fileRecord());
+    link.append(block(false, 4006, 'a'));
+    link.append(block(false, 4006, 'b'));
+    drain(receiver, link);
+    EXPECT_EQ(link.readys, 2) << "after the SEND record and the first block only";
+    EXPECT_TRUE(link.storedRecords.empty());
+    EXPECT_EQ(link.lastError, -17);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 TEST_F(Receiver, UnwritableFolderStillConsumesTheBlocks)

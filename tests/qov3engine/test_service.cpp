@@ -200,22 +200,58 @@ TEST_F(ServiceOverLoopback, FileOf8013BytesArrivesInThreeBlocksWithThreeReadys)
     r->Delete();
 }
 
-TEST_F(ServiceOverLoopback, TwoRecordsWithoutReadyLeaveTheSecondAndNotifyTwice)
+TEST_F(ServiceOverLoopback, RecordSentBeforeReadyWaitsOnTheLinkUntilTheFirstIsRead)
 {
     startPeer();
     IQovServ* s = loggedIn();
     netman::Bytes a = netman::sendRecord(options.self, 'U', '5', "1000", 1, {});
     netman::Bytes b = netman::sendRecord(options.self, 'U', '5', "2000", 2, {});
     peer->command("raw " + hex(a, 0, a.size()) + hex(b, 0, b.size()));
-    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    pumpFor(300);
+    EXPECT_EQ(events.count(QOV_DATA_WAITING), 1) << "the second must not replace the first";
     EXPECT_EQ(s->GetState(), DATA_WAITING);
     EXPECT_EQ(s->BytesInBuffer(RECV_BUF), 402u);
     IQovSend* r = s->ReadData(0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(u8(r->GetReference()->GetOrder()), "1000");
+    r->Delete();
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 2; })) << "reading goes on once the slot is free";
+    r = s->ReadData(0);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(u8(r->GetReference()->GetOrder()), "2000");
     r->Delete();
     EXPECT_EQ(s->ReadData(0), nullptr);
     EXPECT_EQ(s->GetLastError(), -18);
+}
+
+TEST_F(ServiceOverLoopback, NoReadyGoesOutWhileARecordWaits)
+{
+    startPeer();
+    loggedIn();
+    netman::Bytes a = netman::sendRecord(options.self, 'U', '5', "1000", 1, {});
+    netman::Bytes b = netman::sendRecord(options.self, 'U', '5', "2000", 2, std::u16string(100, u'x'));
+    // The start of a second record, whose rest never comes: a stalled record would time out.
+    peer->command("raw " + hex(a, 0, a.size()) + hex(b, 0, 300));
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    pumpFor(3500);
+    EXPECT_EQ(peer->countOf("<- READY"), 0u) << "a READY now would invite a record the slot cannot take";
+}
+
+TEST_F(ServiceOverLoopback, FileNobodyTookGoesWithItsService)
+{
+    startPeer();
+    IQovServ* s = loggedIn();
+    std::string path = (dir / "result.xml").string();
+    std::ofstream(path, std::ios::binary) << std::string(100, 'r');
+    peer->command("file " + path);
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    ASSERT_FALSE(std::filesystem::is_empty(dir / "tmp"));
+    forget(s);
+    s->SetNotification(nullptr, 0);
+    s->SetCallBack(nullptr, nullptr);
+    s->Delete();
+    EXPECT_TRUE(pumpUntil([&] { return std::filesystem::is_empty(dir / "tmp"); }));
 }
 
 TEST_F(ServiceOverLoopback, TimeSyncSetsTheClockThroughTheHookAndIsDelivered)
@@ -231,6 +267,24 @@ TEST_F(ServiceOverLoopback, TimeSyncSetsTheClockThroughTheHookAndIsDelivered)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetReference()->GetId(), u'0');
     r->Delete();
+}
+
+TEST_F(ServiceOverLoopback, TimeSyncIsTracedWithTheOfferedTimeAndItsOffset)
+{
+    startPeer();
+    IQovServ* s = createService(u"QOVTXOM013", true, u'1', true);
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(peerSaw("LINK QOVTXOM013"));
+    peer->command("timesync");
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 1; }));
+    std::string traced;
+    char line[512];
+    for (int i = 0; i < QovDebugLineCount(); ++i)
+        if (QovDebugGetLine(i, line, sizeof line) == 0 && std::strstr(line, "Time sync: offered "))
+            traced = line;
+    // The peer's clock is ours; its stamp may be from the second before.
+    EXPECT_TRUE(traced.find("offset +0 s") != std::string::npos || traced.find("offset -1 s") != std::string::npos)
+        << traced;
 }
 
 TEST_F(ServiceOverLoopback, FatalMessageStopsEveryReconnect)
@@ -514,28 +568,9 @@ TEST_F(ServiceOverLoopback, DebugWindowKeepsLinesAndCountsObjects)
 
 namespace {
 
-// A manager that does not read for a while: the socket takes records only in parts.
-TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
+// Queues order records of 4096 bytes, numbered by their position.
+void queueOrderRecords(IQovServ* s, int count)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(23232);
-    inet_pton(AF_INET, options.address.c_str(), &addr.sin_addr);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    listen(listener, 1);
-    int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-
-    IQovServ* s = createService(u"QOVTXOM013", false);
-    s->SetAddress(u16(options.address).c_str());
-    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
-    int conn = accept(listener, nullptr, nullptr);
-    ASSERT_GE(conn, 0);
-
-    constexpr int kRecords = 4000;   // 16 MB: far more than the loopback socket buffers hold
     IQovSend* rec = CreateQovSend(nullptr);
     IQovReference* ref = CreateQovReference(nullptr);
     ref->SetIdAndStr(u'5', u"4711");
@@ -546,11 +581,25 @@ TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
     IQovData* block = CreateQovData(data.c_str(), 1847);
     rec->SetData(block);
     block->Delete();
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < count; ++i) {
         rec->SetPos(i);
         ASSERT_EQ(s->SendData(rec, 0), 0);
     }
     rec->Delete();
+}
+
+// A manager that does not read for a while: the socket takes records only in parts.
+TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
+{
+    RawManager manager(options.address);
+    IQovServ* s = createService(u"QOVTXOM013", false);
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+    int conn = manager.accept();
+    ASSERT_GE(conn, 0);
+
+    constexpr int kRecords = 4000;   // 16 MB: far more than the loopback socket buffers hold
+    queueOrderRecords(s, kRecords);
     pumpFor(300);
     ASSERT_GT(s->BytesInBuffer(SEND_BUF), 0u) << "the socket must have refused part of it";
 
@@ -571,7 +620,35 @@ TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
     }
     EXPECT_TRUE(pumpUntil([&] { return events.count(QOV_ALL_SENT) >= 1; }));
     close(conn);
-    close(listener);
+}
+
+// The engine of a deleted service that still has records queued, whose manager stops reading,
+// sends a few bytes and closes: the engine must neither spin nor outlive its link for good.
+TEST_F(ServiceOverLoopback, OrphanedEngineWithQueuedRecordsIdlesAndEndsWhenThePeerCloses)
+{
+    RawManager manager(options.address);
+    IQovServ* s = createService(u"QOVTXOM013", false, u'1', true);   // the debug window lives as long as an engine
+    s->SetAddress(u16(options.address).c_str());
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
+    int conn = manager.accept();
+    ASSERT_GE(conn, 0);
+    queueOrderRecords(s, 2000);
+    pumpFor(200);
+    ASSERT_GT(s->BytesInBuffer(SEND_BUF), 0u);
+    forget(s);
+    s->SetNotification(nullptr, 0);
+    s->SetCallBack(nullptr, nullptr);
+    s->Delete();
+
+    ASSERT_EQ(send(conn, "unread bytes", 12, 0), 12);
+    shutdown(conn, SHUT_WR);
+    const double before = threadCpuSeconds();
+    pumpFor(1000);
+    EXPECT_LT(threadCpuSeconds() - before, 0.3) << "CPU seconds in one second of an idle orphaned link";
+
+    manager.stopListening();
+    close(conn);
+    EXPECT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 15000)) << "the engine ends once its link is gone";
 }
 
 }   // namespace
