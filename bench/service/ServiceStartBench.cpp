@@ -36,8 +36,8 @@ struct Program {
 Program packagedOrBuilt(const QTemporaryDir& scratch)
 {
     Program program;
-    const QString deb =
-        QStringLiteral(KORVEL_BINARY_DIR "/packages/korvel_%1_amd64.deb").arg(QLatin1String(korvel::kProgramVersion));
+    const QString deb = QStringLiteral(KORVEL_BINARY_DIR "/packages/korvel_%1_" KORVEL_DEB_ARCH ".deb")
+                            .arg(QLatin1String(korvel::kProgramVersion));
     if (QFile::exists(deb) &&
         QProcess::execute(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, scratch.filePath("pkg")}) == 0) {
         program.path = scratch.filePath("pkg/usr/bin/Korvel");

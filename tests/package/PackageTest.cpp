@@ -38,7 +38,8 @@ ToolRun run(const QString& program, const QStringList& arguments, const QProcess
 
 QString debFile(const QString& package)
 {
-    return kPackages + QStringLiteral("/%1_%2_amd64.deb").arg(package, QString::fromLatin1(korvel::kProgramVersion));
+    return kPackages +
+           QStringLiteral("/%1_%2_" KORVEL_DEB_ARCH ".deb").arg(package, QString::fromLatin1(korvel::kProgramVersion));
 }
 
 bool have(const char* tool)
