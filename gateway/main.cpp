@@ -28,6 +28,10 @@ bool displayAvailable()
 int main(int argc, char** argv)
 {
     korvel::GatewayOptions options = korvel::ParseGatewayOptions(argumentList(argc, argv));
+    if (options.version && options.error.isEmpty()) {
+        std::printf("%s\n", korvel::GatewayVersion().toLocal8Bit().constData());
+        return 0;
+    }
     if (options.help || !options.error.isEmpty()) {
         if (!options.error.isEmpty())
             std::fprintf(stderr, "%s\n", options.error.toLocal8Bit().constData());

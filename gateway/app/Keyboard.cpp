@@ -9,6 +9,7 @@
 #include "shell/UnitUserGlobalIniDatei.h"
 #include "shell/Unit_Console.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -77,9 +78,13 @@ void TFormMain::ToggleDebugMode()
 
 void TFormMain::OpenHelpFile()
 {
-    const QString path = DirProgramFiles + QStringLiteral("Korvel RVL ") + Sprache + QStringLiteral(".pdf");
+    const QString name = QStringLiteral("Korvel RVL ") + Sprache + QStringLiteral(".pdf");
+    // Beside the program, or where the package puts shared data (/usr/bin -> /usr/share/korvel).
+    const QString besideProgram = DirProgramFiles + name;
+    const QString installed = QDir::cleanPath(DirProgramFiles + QStringLiteral("../share/korvel/") + name);
+    const QString path = QFileInfo::exists(besideProgram) ? besideProgram : installed;
     if (!QFileInfo::exists(path)) {
-        WriteLog(QStringLiteral("Hilfedatei fehlt:") + path);
+        WriteLog(QStringLiteral("Hilfedatei fehlt:") + besideProgram);
         return;
     }
     OpenWithAssociatedApplication(path, QStringLiteral("Unable to open PDF file !"));

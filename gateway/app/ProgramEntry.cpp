@@ -1,5 +1,6 @@
 #include "app/ProgramEntry.h"
 
+#include "app/ServiceNotify.h"
 #include "platform/Dialogs.h"
 #include "shell/ApplicationEvents.h"
 #include "shell/DataFolders.h"
@@ -42,6 +43,8 @@ GatewayOptions ParseGatewayOptions(const QStringList& arguments)
             options.logConsole = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
             options.help = true;
+        else if (a == QLatin1String("--version"))
+            options.version = true;
         else if (!a.startsWith(QLatin1String("-platform")) && !a.startsWith(QLatin1String("-style")))
             options.error = QStringLiteral("unknown argument: ") + a;
     }
@@ -50,12 +53,18 @@ GatewayOptions ParseGatewayOptions(const QStringList& arguments)
 
 QString GatewayUsage()
 {
-    return QStringLiteral("Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console]\n"
+    return QStringLiteral("Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console] [--version]\n"
                           "  --headless      run without a window (service); stops on SIGTERM/SIGINT\n"
                           "  --data-root DIR folder for settings, language files, database and debug files\n"
                           "                  (default: $KORVEL_DATA_ROOT, else the machine's data folder + \"Korvel RVL\")\n"
                           "  --log-file      write the daily debug file from the start\n"
-                          "  --log-console   echo the debug log to the console");
+                          "  --log-console   echo the debug log to the console\n"
+                          "  --version       print the program version");
+}
+
+QString GatewayVersion()
+{
+    return QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ') + QString::fromLatin1(kProgramVersion);
 }
 
 GatewayProgram::GatewayProgram(const GatewayOptions& options) : options_(options) {}
@@ -185,7 +194,10 @@ int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
     InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
     form.FormShow();
     printLine(QStringLiteral("Korvel: running headless, data root ") + form.DataRoot);
+    ServiceNotify service;
+    service.Ready();
     const int code = app.exec();
+    service.Stopping();
     program.stop();
     printLine(QStringLiteral("Korvel: stopped"));
     return code;

@@ -29,11 +29,14 @@ struct GatewayOptions {
     bool logFile = false;     // "Save Console" from the start
     bool logConsole = false;  // "DebugConsole" from the start
     bool help = false;
+    bool version = false;
     QString error;            // set when the command line is not understood
 };
 
 GatewayOptions ParseGatewayOptions(const QStringList& arguments);
 QString GatewayUsage();
+// "Korvel" and the program version, as --version prints it.
+QString GatewayVersion();
 
 // Exit code of a second start while the gateway already runs.
 inline constexpr int kExitAlreadyRunning = 2;

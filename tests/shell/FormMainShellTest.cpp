@@ -1,5 +1,6 @@
 // The main form's shell half, headless: start-up, timers, keys, monitor, close, errors.
 #include "FormFixture.h"
+#include "WaitUntil.h"
 
 #include "platform/Clock.h"
 #include "shell/ApplicationEvents.h"
@@ -405,6 +406,26 @@ TEST_F(Keyboard, HelpFileThatCannotBeOpenedIsReported)
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().text, "Unable to open PDF file !");
     EXPECT_EQ(shown.back().icon, DialogIcon::Error);
+}
+
+TEST_F(Keyboard, HelpFileOfTheInstalledProgramIsFoundInItsSharedData)
+{
+    createAndShow();
+    form->Sprache = "EN";
+    form->DirProgramFiles = root.filePath("usr/bin") + "/";
+    QDir().mkpath(root.filePath("usr/share/korvel"));
+    const QString installed = root.filePath("usr/share/korvel/Korvel RVL EN.pdf");
+    writeFile(installed, "%PDF-1.4");
+    // An opener that notes what it was given.
+    const QString opener = root.filePath("opener.sh");
+    writeFile(opener, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.opened\"\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("KORVEL_OPEN_COMMAND", opener.toLocal8Bit());
+    form->FormKeyDown(Qt::Key_F1, Qt::NoModifier);
+    const bool opened = pumpUntil([&] { return readFile(opener + ".opened") == installed; });
+    qunsetenv("KORVEL_OPEN_COMMAND");
+    EXPECT_TRUE(opened) << readFile(opener + ".opened").toStdString();
+    EXPECT_TRUE(Dialogs::headless()->shown().empty());
 }
 
 using Monitor = FormFixture;
