@@ -153,7 +153,6 @@ void GatewayProgram::AddWlanLink(FrmMainPorts& ports, const DataFolders& folders
     wlanTab_ = std::make_unique<WlanTabWiring>(*form_, *udp_, *configWlan_);
     ports.wlanLink = udp_.get();
 }
-}
 
 void GatewayProgram::stop()
 {

@@ -35,14 +35,18 @@ protected:
         return worker;
     }
 
-    // One dispensing; whenStored counts and records what the table held at that moment.
+    // One dispensing; whenStored counts and records how many rows of this very dispensing the
+    // table held at that moment (the worker may already be storing the next one).
     void store(quint8 status, double liter, const QString& order, const QString& datum = "311224",
                const QString& uhrzeit = "0930")
     {
-        worker->Daten(status, "0", "2", liter, "013", "Motoröl", "0001", order, datum, uhrzeit, "7", "Hans", [this] {
-            ++stored;
-            rowsWhenStored << scalar("SELECT count(*) FROM T_DISPENSING_DATA");
-        });
+        worker->Daten(status, "0", "2", liter, "013", "Motoröl", "0001", order, datum, uhrzeit, "7", "Hans",
+                      [this, order, uhrzeit] {
+                          ++stored;
+                          rowsWhenStored << scalar(QStringLiteral("SELECT count(*) FROM T_DISPENSING_DATA WHERE "
+                                                                  "Ordernumber = '%1' AND DispensingTime = '%2:%3:00'")
+                                                       .arg(order, uhrzeit.left(2), uhrzeit.mid(2, 2)));
+                      });
     }
 
     void waitForWorker() { ASSERT_TRUE(worker->WaitForAll(60000)); }
@@ -117,7 +121,7 @@ TEST_F(ExportThread, WhenStoredRunsOnlyOnceTheRowIsInTheTableAndARepeatIsStoredO
     store(3, 1.0, "42", "311224", "0931");
     waitForWorker();
     EXPECT_EQ(stored, 3);
-    EXPECT_EQ(rowsWhenStored, QStringList({"1", "1", "2"}));
+    EXPECT_EQ(rowsWhenStored, QStringList({"1", "1", "1"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '42'"), "2");
     EXPECT_EQ(log.filter("schon gespeichert").size(), 1);
 }
