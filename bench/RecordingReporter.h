@@ -17,7 +17,8 @@ public:
             if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
                 // With repetitions the fastest run counts: other load on the machine only adds time.
                 const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-                auto [it, fresh] = secondsPerIteration.try_emplace(run.run_name.function_name + nameSuffix(run), seconds);
+                auto [it, fresh] =
+                    secondsPerIteration.try_emplace(run.run_name.function_name + nameSuffix(run), seconds);
                 if (!fresh && seconds < it->second)
                     it->second = seconds;
             }

@@ -9,7 +9,11 @@ namespace qovx {
 
 class CQovAttrImpl final : public CQovAttr {
 public:
-    CQovAttrImpl(const char* name, const char* value) : name_(name), value_(value) {}
+    CQovAttrImpl(const char* name, const char* value)
+        : name_(name)
+        , value_(value)
+    {
+    }
     ~CQovAttrImpl() = default;
 
     void QOVX_CALL Delete() override;

@@ -21,8 +21,7 @@ int CQovChkImpl::CheckChild(CQovNode* child)
         errorText_.clear();
         return 1;
     }
-    errorText_ = std::string("Child <") + child->GetName() + "> not allowed in parent <" +
-                 parent->GetName() + ">";
+    errorText_ = std::string("Child <") + child->GetName() + "> not allowed in parent <" + parent->GetName() + ">";
     if (messageMode_ == 1 || messageMode_ == 2)
         showMessage("ravelink 'qovres.dtd' Error", errorText_.c_str());
     return 0;

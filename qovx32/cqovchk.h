@@ -10,7 +10,10 @@ namespace qovx {
 
 class CQovChkImpl final : public CQovChk {
 public:
-    explicit CQovChkImpl(int messageMode) : messageMode_(messageMode) {}
+    explicit CQovChkImpl(int messageMode)
+        : messageMode_(messageMode)
+    {
+    }
     ~CQovChkImpl() = default;
 
     void QOVX_CALL DeletingDestructor(unsigned flags) override;

@@ -10,8 +10,10 @@
 namespace qovx {
 
 CQovNodeImpl::CQovNodeImpl(int type, std::string_view name, std::string_view value)
-    : name_(name), value_(value), type_(type),
-      checker_(processState().messageMode)
+    : name_(name)
+    , value_(value)
+    , type_(type)
+    , checker_(processState().messageMode)
 {
     clearNodeError();
 }
@@ -23,8 +25,7 @@ CQovNodeImpl* CQovNodeImpl::createElement(std::string_view name)
     auto* node = new CQovNodeImpl(QOVX_NODE_ELEMENT, name, {});
     // In automatic mode the first name outside the vocabulary switches checking on.
     ProcessState& state = processState();
-    if (state.validationState == kValidationAutomatic &&
-        node->checker_.Classify(node) == QOVX_ERR_NOT_ALLOWED)
+    if (state.validationState == kValidationAutomatic && node->checker_.Classify(node) == QOVX_ERR_NOT_ALLOWED)
         state.validationState = kValidationOn;
     return node;
 }
@@ -50,8 +51,7 @@ void CQovNodeImpl::Delete()
         return;
     // Removing it from a parent first keeps the parent from holding a dangling child.
     if (parent_ && std::find_if(parent_->children_.begin(), parent_->children_.end(),
-                                [this](const auto& c) { return c.get() == this; }) !=
-                       parent_->children_.end()) {
+                                [this](const auto& c) { return c.get() == this; }) != parent_->children_.end()) {
         CQovNodeImpl* parent = parent_;
         parent->detach(this).release();
         parent->mergeAllText();
@@ -129,8 +129,7 @@ void CQovNodeImpl::attach(CQovNodeImpl* child, std::size_t index)
         }
     }
     sub.insert(subPos, child);
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index),
-                     std::unique_ptr<CQovNodeImpl>(child));
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::unique_ptr<CQovNodeImpl>(child));
     child->filedIn_ = list;
     child->parent_ = this;
 }
@@ -139,8 +138,7 @@ std::unique_ptr<CQovNodeImpl> CQovNodeImpl::detach(CQovNodeImpl* child)
 {
     std::vector<CQovNodeImpl*>& sub = subList(child->filedIn_);
     sub.erase(std::find(sub.begin(), sub.end(), child));
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const auto& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
     std::unique_ptr<CQovNodeImpl> owned = std::move(*it);
     children_.erase(it);
     child->filedIn_ = ChildList::None;
@@ -216,8 +214,7 @@ CQovNode* CQovNodeImpl::GetNextChild()
 
 CQovNode* CQovNodeImpl::GetChild(int index)
 {
-    return hasValidIndex(index, children_.size()) ? children_[static_cast<std::size_t>(index)].get()
-                                                  : nullptr;
+    return hasValidIndex(index, children_.size()) ? children_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 CQovNodeImpl* CQovNodeImpl::findNamed(bool elementsOnly, const char* name, int occurrence) const
@@ -225,9 +222,7 @@ CQovNodeImpl* CQovNodeImpl::findNamed(bool elementsOnly, const char* name, int o
     if (!isElement() || !name || !hasValidIndex(occurrence, elements_.size()))
         return nullptr;
     int seen = 0;
-    auto matches = [&](const CQovNodeImpl* node) {
-        return node->name_ == name && seen++ == occurrence;
-    };
+    auto matches = [&](const CQovNodeImpl* node) { return node->name_ == name && seen++ == occurrence; };
     if (elementsOnly) {
         for (CQovNodeImpl* node : elements_)
             if (matches(node))
@@ -296,8 +291,7 @@ int CQovNodeImpl::DeleteChild(int index)
 
 int CQovNodeImpl::deleteNamed(bool elementsOnly, const char* name, int occurrence)
 {
-    if (!isElement() || elements_.empty() || !name ||
-        !hasValidIndex(occurrence, elements_.size()))
+    if (!isElement() || elements_.empty() || !name || !hasValidIndex(occurrence, elements_.size()))
         return setNodeError(QOVX_ERR_INVALID);
     if (CQovNodeImpl* match = findNamed(elementsOnly, name, occurrence))
         removeChild(match);

@@ -99,10 +99,7 @@ public:
     // Appends text without a new node when the last child already is text (same result as
     // appending a text child and merging it with the one before).
     void appendText(std::string_view text);
-    bool endsWithText() const
-    {
-        return !children_.empty() && children_.back()->filedIn_ == ChildList::Text;
-    }
+    bool endsWithText() const { return !children_.empty() && children_.back()->filedIn_ == ChildList::Text; }
     // Writes this node's subtree; false if memory ran out on the way.
     bool write(QovOutStream& out) const noexcept;
 

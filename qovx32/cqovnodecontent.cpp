@@ -203,9 +203,7 @@ CQovAttr* CQovNodeImpl::FindAttributeByValue(const char* value)
 
 CQovAttr* CQovNodeImpl::GetAttribute(int index)
 {
-    return hasValidIndex(index, attributes_.size())
-               ? attributes_[static_cast<std::size_t>(index)].get()
-               : nullptr;
+    return hasValidIndex(index, attributes_.size()) ? attributes_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 int CQovNodeImpl::DeleteAttribute(int index)
@@ -216,8 +214,7 @@ int CQovNodeImpl::DeleteAttribute(int index)
     return setNodeError(QOVX_OK);
 }
 
-int CQovNodeImpl::deleteAttributeWhere(bool (*matches)(const CQovAttrImpl&, const char*),
-                                       const char* key)
+int CQovNodeImpl::deleteAttributeWhere(bool (*matches)(const CQovAttrImpl&, const char*), const char* key)
 {
     if (!key)
         return setNodeError(QOVX_ERR_INVALID);
@@ -231,14 +228,12 @@ int CQovNodeImpl::deleteAttributeWhere(bool (*matches)(const CQovAttrImpl&, cons
 
 int CQovNodeImpl::DeleteAttributeByName(const char* name)
 {
-    return deleteAttributeWhere(
-        [](const CQovAttrImpl& a, const char* key) { return a.name() == key; }, name);
+    return deleteAttributeWhere([](const CQovAttrImpl& a, const char* key) { return a.name() == key; }, name);
 }
 
 int CQovNodeImpl::DeleteAttributeByValue(const char* value)
 {
-    return deleteAttributeWhere(
-        [](const CQovAttrImpl& a, const char* key) { return a.value() == key; }, value);
+    return deleteAttributeWhere([](const CQovAttrImpl& a, const char* key) { return a.value() == key; }, value);
 }
 
 // --- Base64 data ----------------------------------------------------------------------------

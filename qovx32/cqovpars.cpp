@@ -34,9 +34,8 @@ std::string creationComment()
     std::snprintf(text, sizeof text,
                   "<!-- Created %02d.%02d.%d %02d:%02d:%02d with QOVX32%s.dll Version %d.%d.%d "
                   "Build %d -->",
-                  local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour,
-                  local.tm_min, local.tm_sec, "", kVersionMajor, kVersionMinor, kVersionPatch,
-                  kVersionBuild);
+                  local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec, "",
+                  kVersionMajor, kVersionMinor, kVersionPatch, kVersionBuild);
     return text;
 }
 

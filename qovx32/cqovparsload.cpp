@@ -80,7 +80,9 @@ void XMLCALL markup(void* userData, const XML_Char* data, int length)
     guarded(userData, [&](CQovParsImpl* p) { p->onMarkup(data, length); });
 }
 
-void XMLCALL processingInstruction(void*, const XML_Char*, const XML_Char*) {}
+void XMLCALL processingInstruction(void*, const XML_Char*, const XML_Char*)
+{
+}
 
 // Any encoding expat does not know is read byte for byte as ISO-8859-1.
 int XMLCALL unknownEncoding(void*, const XML_Char*, XML_Encoding* info)
@@ -138,11 +140,9 @@ std::string format(const char* pattern, Args... args)
     return text;
 }
 
-bool parse(XML_Parser parser, const char* data, std::size_t size, bool last,
-           const CQovParsImpl& owner)
+bool parse(XML_Parser parser, const char* data, std::size_t size, bool last, const CQovParsImpl& owner)
 {
-    return XML_Parse(parser, data, static_cast<int>(size), last) == XML_STATUS_OK &&
-           owner.abortReason().empty();
+    return XML_Parse(parser, data, static_cast<int>(size), last) == XML_STATUS_OK && owner.abortReason().empty();
 }
 
 }  // namespace
@@ -184,9 +184,8 @@ void CQovParsImpl::onStartElement(const char* name, const char** attributes)
     ++elementsRead_;
     for (const char** attribute = attributes; current_ && attribute[0]; attribute += 2) {
         ++attributesRead_;
-        current_->AddAttribute(
-            foldUtf8(attribute[0], kNameMaxInputBytes, kNameReplacement).c_str(),
-            foldUtf8(attribute[1], kNameMaxInputBytes, kTextReplacement).c_str());
+        current_->AddAttribute(foldUtf8(attribute[0], kNameMaxInputBytes, kNameReplacement).c_str(),
+                               foldUtf8(attribute[1], kNameMaxInputBytes, kTextReplacement).c_str());
     }
 }
 
@@ -300,8 +299,7 @@ int CQovParsImpl::failLoad(std::string text)
 {
     activeExpat_ = nullptr;
     lastErrorText_ = std::move(text);
-    if (errorMode_ == kErrorModeMessage || (errorMode_ != kErrorModeSilent &&
-                                            errorMode_ != kErrorModeDiscard))
+    if (errorMode_ == kErrorModeMessage || (errorMode_ != kErrorModeSilent && errorMode_ != kErrorModeDiscard))
         showMessage(kParserErrorCaption, lastErrorText_.c_str());
     if (errorMode_ != kErrorModeSilent && errorMode_ != kErrorModeMessage)
         deleteRoot();
@@ -354,8 +352,7 @@ int CQovParsImpl::LoadFromBuffer(const char* text)
         const std::size_t chunk = remaining < kMaxParseChunk ? remaining : kMaxParseChunk;
         remaining -= chunk;
         if (!parse(parser.get(), text, chunk, remaining == 0, *this)) {
-            return failLoad(format("Error %s at line %d, column %d\n",
-                                   errorString(parser.get(), *this).c_str(),
+            return failLoad(format("Error %s at line %d, column %d\n", errorString(parser.get(), *this).c_str(),
                                    static_cast<int>(XML_GetCurrentLineNumber(parser.get())),
                                    static_cast<int>(XML_GetCurrentColumnNumber(parser.get()))));
         }

@@ -28,10 +28,14 @@ const char* nodeErrorText()
 {
     const ProcessState& state = processState();
     switch (state.lastNodeError) {
-    case QOVX_OK: return "";
-    case QOVX_ERR_INVALID: return "invalid argument";
-    case QOVX_ERR_FILE_WRITE: return "can't write to file";
-    default: return state.lastNodeErrorText.c_str();
+    case QOVX_OK:
+        return "";
+    case QOVX_ERR_INVALID:
+        return "invalid argument";
+    case QOVX_ERR_FILE_WRITE:
+        return "can't write to file";
+    default:
+        return state.lastNodeErrorText.c_str();
     }
 }
 

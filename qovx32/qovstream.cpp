@@ -13,7 +13,10 @@ void ConsoleOutStream::lineFeed()
     std::fflush(stdout);
 }
 
-FileOutStream::FileOutStream(const char* path) : file_(std::fopen(path, "wb")) {}
+FileOutStream::FileOutStream(const char* path)
+    : file_(std::fopen(path, "wb"))
+{
+}
 
 FileOutStream::~FileOutStream()
 {
@@ -25,8 +28,7 @@ void FileOutStream::write(std::string_view data)
 {
     // Text mode: every line feed in the data is stored as CR LF too.
     std::size_t start = 0;
-    for (std::size_t lf = data.find('\n'); lf != std::string_view::npos;
-         lf = data.find('\n', start)) {
+    for (std::size_t lf = data.find('\n'); lf != std::string_view::npos; lf = data.find('\n', start)) {
         text_.append(data.substr(start, lf - start));
         text_ += "\r\n";
         start = lf + 1;

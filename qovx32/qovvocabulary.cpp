@@ -7,20 +7,92 @@
 namespace qovx {
 namespace {
 
-constexpr std::array<std::string_view, kLastVocabularyId - kFirstVocabularyId + 1> kNames = {
-    "RESULTS", "RESULTSHEADER", "RESULT", "COUNTRY", "LANGUAGE", "REGULATION", "CUSTOMER", "NAME",
-    "ADDRESS", "VEHICLE", "HEADER", "SECTION", "SUMMARY", "IDENT", "DATA", "EQUIPMENT",
-    "START_TEST", "END_TEST", "OPERATOR", "CONTROL_NO", "STEP", "MEAS", "VALUE", "TITLE", "ORDER",
-    "ADDITIONALIDENT", "WORKSHOP", "HUMIDITY", "TEMPERATURE", "ATMOSPHERIC_PRESSURE",
-    "RESPONSIBLE_OPERATOR", "DEFECT", "DRIVER", "REF", "PROTOCOL_NO", "MEAS_ROW", "DIAGRAM", "GRAPH",
-    "X_AXIS", "Y_AXIS", "Z_AXIS", "ARRAY"};
+constexpr std::array<std::string_view, kLastVocabularyId - kFirstVocabularyId + 1> kNames = {"RESULTS",
+                                                                                             "RESULTSHEADER",
+                                                                                             "RESULT",
+                                                                                             "COUNTRY",
+                                                                                             "LANGUAGE",
+                                                                                             "REGULATION",
+                                                                                             "CUSTOMER",
+                                                                                             "NAME",
+                                                                                             "ADDRESS",
+                                                                                             "VEHICLE",
+                                                                                             "HEADER",
+                                                                                             "SECTION",
+                                                                                             "SUMMARY",
+                                                                                             "IDENT",
+                                                                                             "DATA",
+                                                                                             "EQUIPMENT",
+                                                                                             "START_TEST",
+                                                                                             "END_TEST",
+                                                                                             "OPERATOR",
+                                                                                             "CONTROL_NO",
+                                                                                             "STEP",
+                                                                                             "MEAS",
+                                                                                             "VALUE",
+                                                                                             "TITLE",
+                                                                                             "ORDER",
+                                                                                             "ADDITIONALIDENT",
+                                                                                             "WORKSHOP",
+                                                                                             "HUMIDITY",
+                                                                                             "TEMPERATURE",
+                                                                                             "ATMOSPHERIC_PRESSURE",
+                                                                                             "RESPONSIBLE_OPERATOR",
+                                                                                             "DEFECT",
+                                                                                             "DRIVER",
+                                                                                             "REF",
+                                                                                             "PROTOCOL_NO",
+                                                                                             "MEAS_ROW",
+                                                                                             "DIAGRAM",
+                                                                                             "GRAPH",
+                                                                                             "X_AXIS",
+                                                                                             "Y_AXIS",
+                                                                                             "Z_AXIS",
+                                                                                             "ARRAY"};
 
 enum Id : int {
-    RESULTS = 6, RESULTSHEADER, RESULT, COUNTRY, LANGUAGE, REGULATION, CUSTOMER, NAME, ADDRESS,
-    VEHICLE, HEADER, SECTION, SUMMARY, IDENT, DATA, EQUIPMENT, START_TEST, END_TEST, OPERATOR,
-    CONTROL_NO, STEP, MEAS, VALUE, TITLE, ORDER, ADDITIONALIDENT, WORKSHOP, HUMIDITY, TEMPERATURE,
-    ATMOSPHERIC_PRESSURE, RESPONSIBLE_OPERATOR, DEFECT, DRIVER, REF, PROTOCOL_NO, MEAS_ROW, DIAGRAM,
-    GRAPH, X_AXIS, Y_AXIS, Z_AXIS, ARRAY
+    RESULTS = 6,
+    RESULTSHEADER,
+    RESULT,
+    COUNTRY,
+    LANGUAGE,
+    REGULATION,
+    CUSTOMER,
+    NAME,
+    ADDRESS,
+    VEHICLE,
+    HEADER,
+    SECTION,
+    SUMMARY,
+    IDENT,
+    DATA,
+    EQUIPMENT,
+    START_TEST,
+    END_TEST,
+    OPERATOR,
+    CONTROL_NO,
+    STEP,
+    MEAS,
+    VALUE,
+    TITLE,
+    ORDER,
+    ADDITIONALIDENT,
+    WORKSHOP,
+    HUMIDITY,
+    TEMPERATURE,
+    ATMOSPHERIC_PRESSURE,
+    RESPONSIBLE_OPERATOR,
+    DEFECT,
+    DRIVER,
+    REF,
+    PROTOCOL_NO,
+    MEAS_ROW,
+    DIAGRAM,
+    GRAPH,
+    X_AXIS,
+    Y_AXIS,
+    Z_AXIS,
+    ARRAY
 };
 static_assert(ARRAY == kLastVocabularyId);
 
@@ -43,8 +115,8 @@ constexpr Rule kRules[] = {
     {RESULT, bits({HEADER, SECTION, SUMMARY, TITLE})},
     {COUNTRY, bits({LANGUAGE, REGULATION})},
     {VEHICLE, bits({IDENT, DATA, ADDITIONALIDENT})},
-    {HEADER, bits({COUNTRY, EQUIPMENT, START_TEST, END_TEST, OPERATOR, CONTROL_NO, ORDER, HUMIDITY,
-                   TEMPERATURE, ATMOSPHERIC_PRESSURE, RESPONSIBLE_OPERATOR, PROTOCOL_NO})},
+    {HEADER, bits({COUNTRY, EQUIPMENT, START_TEST, END_TEST, OPERATOR, CONTROL_NO, ORDER, HUMIDITY, TEMPERATURE,
+                   ATMOSPHERIC_PRESSURE, RESPONSIBLE_OPERATOR, PROTOCOL_NO})},
     {SECTION, bits({SUMMARY, STEP, MEAS, TITLE, DEFECT, MEAS_ROW, DIAGRAM})},
     {STEP, bits({SUMMARY, MEAS, TITLE, MEAS_ROW})},
     {DEFECT, bits({SUMMARY, MEAS, TITLE, MEAS_ROW})},
@@ -80,8 +152,7 @@ bool childAllowed(int parentType, int childType)
     const Rule* rule = ruleFor(parentType);
     if (!rule)
         return true;
-    return childType >= kFirstVocabularyId && childType <= kLastVocabularyId &&
-           (rule->children >> childType & 1) != 0;
+    return childType >= kFirstVocabularyId && childType <= kLastVocabularyId && (rule->children >> childType & 1) != 0;
 }
 
 }  // namespace qovx

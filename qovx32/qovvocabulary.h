@@ -5,8 +5,8 @@
 
 namespace qovx {
 
-constexpr int kFirstVocabularyId = 6;   // RESULTS
-constexpr int kLastVocabularyId = 47;   // ARRAY
+constexpr int kFirstVocabularyId = 6;  // RESULTS
+constexpr int kLastVocabularyId = 47;  // ARRAY
 
 // The vocabulary id of an element name (exact, case-sensitive), or 0 if it is not in it.
 int vocabularyId(std::string_view name);

@@ -70,9 +70,9 @@ double bareInserts(const QString& path, int rows)
     const auto start = Clock::now();
     for (int i = 0; i < rows; ++i) {
         const DispensingRow row = sampleRow(i);
-        const QByteArray texts[] = {row.ordernumber.toUtf8(),    row.productnumber.toUtf8(), row.productname.toUtf8(),
-                                    row.dvx.toUtf8(),            row.point.toUtf8(),         row.sequenceNumber.toUtf8(),
-                                    row.usernumber.toUtf8(),     row.username.toUtf8()};
+        const QByteArray texts[] = {row.ordernumber.toUtf8(), row.productnumber.toUtf8(), row.productname.toUtf8(),
+                                    row.dvx.toUtf8(),         row.point.toUtf8(),         row.sequenceNumber.toUtf8(),
+                                    row.usernumber.toUtf8(),  row.username.toUtf8()};
         const QByteArray date = row.dispensingDate.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
         const QByteArray time = row.dispensingTime.toString(QStringLiteral("hh:mm:ss")).toUtf8();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -119,8 +119,7 @@ double threadInserts(const QString& path, int rows)
     for (int i = 0; i < rows; ++i) {
         const DispensingRow row = sampleRow(i);
         worker.Daten(3, row.dvx, row.point, row.volume, row.productnumber, row.productname, row.sequenceNumber,
-                     row.ordernumber, QStringLiteral("311224"), QStringLiteral("0930"), row.usernumber,
-                     row.username);
+                     row.ordernumber, QStringLiteral("311224"), QStringLiteral("0930"), row.usernumber, row.username);
     }
     worker.WaitForAll(600000);
     const double seconds = secondsSince(start);
@@ -185,7 +184,7 @@ double modelGridQuery(const QString& path, int repeats)
     return seconds;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -199,15 +198,13 @@ int main(int argc, char** argv)
     const double threads = threadInserts(freshDatabase(dir, "threads.db"), rows);
     std::printf("inserts, one transaction each (%d rows):\n", rows);
     std::printf("  bare C API        %8.0f rows/s\n", rows / bare);
-    std::printf("  DispensingWriter  %8.0f rows/s  ratio %.2fx of bare (goal <= 1.3x)\n", rows / writer,
-                writer / bare);
+    std::printf("  DispensingWriter  %8.0f rows/s  ratio %.2fx of bare (goal <= 1.3x)\n", rows / writer, writer / bare);
     std::printf("  storage worker    %8.0f rows/s  ratio %.2fx of bare\n", rows / threads, threads / bare);
 
     const QString gridPath = freshDatabase(dir, "grid.db");
     fillGridTable(gridPath, gridRows);
     constexpr int kRepeats = 50;
-    const QString sql =
-        DispensingQuery::build(true, {}, {}, {}, QString::fromLatin1(kAutomaticSuffix)).text();
+    const QString sql = DispensingQuery::build(true, {}, {}, {}, QString::fromLatin1(kAutomaticSuffix)).text();
     const double bareQuery = bareGridQuery(gridPath, sql, kRepeats);
     const double modelQuery = modelGridQuery(gridPath, kRepeats);
     std::printf("grid query, automatic refresh, %d rows in the table:\n", gridRows);

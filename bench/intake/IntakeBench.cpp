@@ -116,7 +116,7 @@ GatewayRun gatewayIntake()
     return run;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

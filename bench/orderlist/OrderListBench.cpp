@@ -41,8 +41,9 @@ std::string orderBook()
     char entry[160];
     for (int i = 0; i < Orders; ++i) {
         // Order texts in another order than the order numbers, so every sort moves rows.
-        std::snprintf(entry, sizeof entry, "[%d/1]\nOrderDId = QOVTXOM013\nOrderTxt = Auftrag %05d\nVehLicPlate = M-%c %d\n",
-                      200000 + i, (i * 7919) % Orders, 'A' + i % 26, i % 977);
+        std::snprintf(entry, sizeof entry,
+                      "[%d/1]\nOrderDId = QOVTXOM013\nOrderTxt = Auftrag %05d\nVehLicPlate = M-%c %d\n", 200000 + i,
+                      (i * 7919) % Orders, 'A' + i % 26, i % 977);
         book += entry;
     }
     return book;
@@ -112,8 +113,9 @@ ControlRun controlQuery(const QString& folder)
     tick.stop();
     run.sorted = true;
     for (int row = 2; row < form.DrawGrid1->RowCount(); ++row)
-        run.sorted = run.sorted && form.QovControl31->Cell(3, row - 1).Text.compare(
-                                       form.QovControl31->Cell(3, row).Text, Qt::CaseInsensitive) <= 0;
+        run.sorted =
+            run.sorted && form.QovControl31->Cell(3, row - 1)
+                                  .Text.compare(form.QovControl31->Cell(3, row).Text, Qt::CaseInsensitive) <= 0;
     form.FormDeactivate();
     form.FormDestroy();
     QElapsedTimer drain;
@@ -136,7 +138,7 @@ double plainSortMs()
     return clock.nsecsElapsed() / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

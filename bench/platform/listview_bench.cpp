@@ -42,7 +42,7 @@ void SortedInsert(benchmark::State& state)
 }
 BENCHMARK(SortedInsert)->Arg(10000)->Arg(20000)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -29,8 +29,8 @@
 namespace {
 
 constexpr size_t kRecordBytes = 4096;
-constexpr int kBurst = 1000;                 // records per burst
-constexpr size_t kFileBytes = 10u << 20;     // 10 MB
+constexpr int kBurst = 1000;              // records per burst
+constexpr size_t kFileBytes = 10u << 20;  // 10 MB
 
 std::string loopbackAddress()
 {
@@ -39,7 +39,10 @@ std::string loopbackAddress()
            std::to_string(1 + rd() % 254);
 }
 
-std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string u16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 // The receiving end's progress wakes nobody: waits look again after this step, the same for
 // the raw baseline and the library (a millisecond would be a tenth of a burst).
@@ -66,7 +69,8 @@ struct WallTime {
         work += since(t1);
         ++passes;
     }
-    template <class F> void queueing(F f)
+    template <class F>
+    void queueing(F f)
     {
         auto t0 = Clock::now();
         f();
@@ -95,7 +99,7 @@ struct Link {
     {
         netman::PeerOptions o;
         o.address = address;
-        o.logRecords = false;   // measure the library, not the peer's log and disk
+        o.logRecords = false;  // measure the library, not the peer's log and disk
         o.keepFiles = false;
         peer = std::make_unique<netman::NetmanPeer>(o, netman::OrderBook{});
         std::string error;
@@ -341,7 +345,8 @@ void BM_IdleService(benchmark::State& state)
         while (std::chrono::steady_clock::now() < end)
             QovProcessEvents(1000);
         getrusage(RUSAGE_THREAD, &after);
-        double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+        double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                     (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                      (after.ru_utime.tv_usec - before.ru_utime.tv_usec) * 1e-6 +
                      (after.ru_stime.tv_usec - before.ru_stime.tv_usec) * 1e-6;
         state.counters["cpu_percent"] = cpu / 2.0 * 100.0;
@@ -364,7 +369,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;   // the median of the repetitions stands for the benchmark
+                continue;  // the median of the repetitions stands for the benchmark
             auto it = r.counters.find("bytes_per_second");
             if (it == r.counters.end())
                 continue;
@@ -384,11 +389,11 @@ public:
     }
 };
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QOVBROADCAST", "127.0.0.1", 0);   // never a broadcast onto the real network
+    setenv("QOVBROADCAST", "127.0.0.1", 0);  // never a broadcast onto the real network
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

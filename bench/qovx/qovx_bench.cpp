@@ -51,8 +51,8 @@ void bareExpat(benchmark::State& state)
     const std::string& text = megabyteDocument();
     for (auto _ : state) {
         XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(parser, [](void*, const XML_Char*, const XML_Char**) {},
-                              [](void*, const XML_Char*) {});
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
         XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
         XML_SetDefaultHandler(parser, [](void*, const XML_Char*, int) {});
         if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
@@ -85,8 +85,7 @@ BENCHMARK(loadFromBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void buildAndSaveResults(benchmark::State& state)
 {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("qovx-bench-" + std::to_string(getpid())))
-            .string();
+        (std::filesystem::temp_directory_path() / ("qovx-bench-" + std::to_string(getpid()))).string();
     for (auto _ : state) {
         CQovPars* parser = CreateParser();
         buildResults(parser, Dispensing{});
@@ -115,17 +114,16 @@ public:
             if (run.iterations <= 0)
                 continue;
             const auto n = static_cast<double>(run.iterations);
-            perIteration[run.benchmark_name()] = {run.real_accumulated_time / n,
-                                                  run.cpu_accumulated_time / n};
+            perIteration[run.benchmark_name()] = {run.real_accumulated_time / n, run.cpu_accumulated_time / n};
         }
     }
 };
 
-void printLoadRatio(const char* what, const RecordingReporter::Times& load,
-                    const RecordingReporter::Times& expat, double megabytes)
+void printLoadRatio(const char* what, const RecordingReporter::Times& load, const RecordingReporter::Times& expat,
+                    double megabytes)
 {
-    std::printf("%s: %.1f MB/s, ratio to bare expat %.2fx real, %.2fx CPU (goal <= 4x)\n", what,
-                megabytes / load.real, load.real / expat.real, load.cpu / expat.cpu);
+    std::printf("%s: %.1f MB/s, ratio to bare expat %.2fx real, %.2fx CPU (goal <= 4x)\n", what, megabytes / load.real,
+                load.real / expat.real, load.cpu / expat.cpu);
 }
 
 }  // namespace
@@ -148,8 +146,8 @@ int main(int argc, char** argv)
     }
     if (t.count("buildAndSaveResults")) {
         const auto& save = t.at("buildAndSaveResults");
-        std::printf("results document built and saved: %.1f us per document (%.1f us CPU)\n",
-                    save.real * 1e6, save.cpu * 1e6);
+        std::printf("results document built and saved: %.1f us per document (%.1f us CPU)\n", save.real * 1e6,
+                    save.cpu * 1e6);
     }
     return 0;
 }

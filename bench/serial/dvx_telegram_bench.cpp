@@ -18,13 +18,15 @@ constexpr double kGoalRatio = 20.0;
 
 const std::string& FourPointTelegram()
 {
-    static const std::string t = FrameTelegram(BuildFourPointStatusBody(
-        7,
-        {{.point = 1, .status = 2, .order = "00000012345", .quantityMl = 1250, .operatorField = "7"},
-         {.point = 2, .status = 1, .order = "00000054321", .quantityMl = 5000, .operatorField = "12"},
-         {.point = 3, .status = 3, .order = "00000047110", .quantityMl = 99999, .operatorField = "3"},
-         {.point = 4, .status = 0}},
-        "121226", "1430")) + "\r\n";
+    static const std::string t =
+        FrameTelegram(BuildFourPointStatusBody(
+            7,
+            {{.point = 1, .status = 2, .order = "00000012345", .quantityMl = 1250, .operatorField = "7"},
+             {.point = 2, .status = 1, .order = "00000054321", .quantityMl = 5000, .operatorField = "12"},
+             {.point = 3, .status = 3, .order = "00000047110", .quantityMl = 99999, .operatorField = "3"},
+             {.point = 4, .status = 0}},
+            "121226", "1430")) +
+        "\r\n";
     return t;
 }
 
@@ -33,8 +35,12 @@ const std::string& NineRecordTelegram()
     static const std::string t = [] {
         std::vector<PointState> records;
         for (int p = 1; p <= 9; ++p)
-            records.push_back({.point = p, .status = p % 6, .order = std::to_string(10000000 + p), .position = "2",
-                               .quantityMl = 1000 * p, .operatorField = std::to_string(p)});
+            records.push_back({.point = p,
+                               .status = p % 6,
+                               .order = std::to_string(10000000 + p),
+                               .position = "2",
+                               .quantityMl = 1000 * p,
+                               .operatorField = std::to_string(p)});
         return FrameTelegram(BuildListStatusBody(36, records, "121226", "1430")) + "\r\n";
     }();
     return t;
@@ -103,7 +109,7 @@ void PrintRatio(const RecordingReporter& r, const std::string& what, const std::
         std::printf(" (for information)\n");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

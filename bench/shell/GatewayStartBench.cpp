@@ -121,8 +121,8 @@ double cpuSeconds(qint64 pid)
     const QByteArray stat = f.readAll();
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
-    return static_cast<double>(fields.value(11).toLongLong() + fields.value(12).toLongLong())
-        / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The LAN watch's tick against the bare system query, timed side by side.
@@ -173,7 +173,8 @@ void processFigures()
     std::printf("  window   %8.1f MB   ratio to goal %.2f\n", rssG, rssG / 60.0);
 
     const int idleSeconds = qEnvironmentVariableIntValue("KORVEL_IDLE_SECONDS") > 0
-        ? qEnvironmentVariableIntValue("KORVEL_IDLE_SECONDS") : 60;
+                                ? qEnvironmentVariableIntValue("KORVEL_IDLE_SECONDS")
+                                : 60;
     const double h0 = cpuSeconds(h.process->processId()), g0 = cpuSeconds(g.process->processId());
     QThread::sleep(static_cast<unsigned long>(idleSeconds));
     const double hPct = (cpuSeconds(h.process->processId()) - h0) * 100.0 / idleSeconds;
@@ -185,7 +186,7 @@ void processFigures()
     stop(g);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

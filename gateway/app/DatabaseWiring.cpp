@@ -53,9 +53,8 @@ void TFormMain::WireDatabaseHandlers()
     WireProductsPage();
     Admin->setLockedControls(ButtonAktualisieren, {TabSheetSettings, TabSheetProducts, TabSheetOperators});
     // The WLAN page also needs WLAN switched on in the settings.
-    connect(Admin, &AdminLogin::loggedInChanged, this, [this](bool loggedIn) {
-        TabSheetWLAN->setVisible(loggedIn && CheckBoxWLANAktivieren->Checked());
-    });
+    connect(Admin, &AdminLogin::loggedInChanged, this,
+            [this](bool loggedIn) { TabSheetWLAN->setVisible(loggedIn && CheckBoxWLANAktivieren->Checked()); });
 }
 
 void TFormMain::ApplyDatabaseTexts(const LanguageTexts& texts)
@@ -188,14 +187,13 @@ TExportDataThread& TFormMain::ExportData()
     return *exportData_;
 }
 
-void TFormMain::StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle,
-                                double Liter, const QString& Quality, const QString& Qualityname,
-                                const QString& SequenceNumber, const QString& Auftrag, const QString& Datum,
-                                const QString& Uhrzeit, const QString& Bediener, const QString& BedienerName,
-                                std::function<void()> whenStored)
+void TFormMain::StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle, double Liter,
+                                const QString& Quality, const QString& Qualityname, const QString& SequenceNumber,
+                                const QString& Auftrag, const QString& Datum, const QString& Uhrzeit,
+                                const QString& Bediener, const QString& BedienerName, std::function<void()> whenStored)
 {
-    ExportData().Daten(Abgabestatus, Adresse, Abgabestelle, Liter, Quality, Qualityname, SequenceNumber, Auftrag,
-                       Datum, Uhrzeit, Bediener, BedienerName, std::move(whenStored));
+    ExportData().Daten(Abgabestatus, Adresse, Abgabestelle, Liter, Quality, Qualityname, SequenceNumber, Auftrag, Datum,
+                       Uhrzeit, Bediener, BedienerName, std::move(whenStored));
 }
 
 void TFormMain::WaitForStoredDispensings()
@@ -212,4 +210,4 @@ void TFormMain::WaitForStoredDispensings()
     exportData_.reset();  // a dispensing after this starts a new worker
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -14,34 +14,34 @@ namespace {
 
 QStringList rvlHeaders()
 {
-    return {QStringLiteral("ORDER"), QStringLiteral("POS"), QStringLiteral("QOVTXOM"), QStringLiteral("RESULT"),
+    return {QStringLiteral("ORDER"),  QStringLiteral("POS"),  QStringLiteral("QOVTXOM"), QStringLiteral("RESULT"),
             QStringLiteral("STATUS"), QStringLiteral("SOLL"), QStringLiteral("IST")};
 }
 
-} // namespace
+}  // namespace
 
 TFormMain::TFormMain(QObject* parent)
-    : QObject(parent),
-      ListViewRVL(rvlHeaders()),
-      ListViewUser(rvlHeaders()),
-      ListViewOrderRequest({QStringLiteral("ORDER"), QStringLiteral("DATE"), QStringLiteral("MENGE"),
+    : QObject(parent)
+    , ListViewRVL(rvlHeaders())
+    , ListViewUser(rvlHeaders())
+    , ListViewOrderRequest({QStringLiteral("ORDER"), QStringLiteral("DATE"), QStringLiteral("MENGE"),
                             QStringLiteral("Gerät"), QStringLiteral("POINT"), QStringLiteral("Quality"),
-                            QStringLiteral("USERNAME"), QStringLiteral("POS"), QStringLiteral("KOMM")}),
-      ListViewActiveOrders({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("DATE+TIME"),
+                            QStringLiteral("USERNAME"), QStringLiteral("POS"), QStringLiteral("KOMM")})
+    , ListViewActiveOrders({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("DATE+TIME"),
                             QStringLiteral("ABG.MENGE"), QStringLiteral("Quality"), QStringLiteral("POS"),
                             QStringLiteral("USERNAME"), QStringLiteral("STATUS"), QStringLiteral("Gerät"),
                             QStringLiteral("RESULT"), QStringLiteral("KOMM"), QStringLiteral("IST-BASIS"),
-                            QStringLiteral("SUMME"), QStringLiteral("CODE"), QStringLiteral("ENDE")}),
-      ListViewReportedResults({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("POS"),
-                               QStringLiteral("GEMELDET"), QStringLiteral("ENDE"), QStringLiteral("DATE+TIME")}),
-      ListViewKordalOrder({QStringLiteral("Gerät"), QStringLiteral("IP"), QStringLiteral("Order"),
+                            QStringLiteral("SUMME"), QStringLiteral("CODE"), QStringLiteral("ENDE")})
+    , ListViewReportedResults({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("POS"),
+                               QStringLiteral("GEMELDET"), QStringLiteral("ENDE"), QStringLiteral("DATE+TIME")})
+    , ListViewKordalOrder({QStringLiteral("Gerät"), QStringLiteral("IP"), QStringLiteral("Order"),
                            QStringLiteral("Position"), QStringLiteral("Quality"), QStringLiteral("Auftr.Menge"),
                            QStringLiteral("Status"), QStringLiteral("Frei"), QStringLiteral("Count"),
-                           QStringLiteral("Date+Time"), QStringLiteral("KOMM")}),
-      EditAuftragsnummerAbfrage(new TEdit(QStringLiteral("EditAuftragsnummerAbfrage"), 0, this)),
-      CheckBoxDebugListView(new TCheckBox(QStringLiteral("CheckBoxDebugListView"), 0, this)),
-      TimerUserListe(50, this),
-      TimerOrderRequest(15000, this)
+                           QStringLiteral("Date+Time"), QStringLiteral("KOMM")})
+    , EditAuftragsnummerAbfrage(new TEdit(QStringLiteral("EditAuftragsnummerAbfrage"), 0, this))
+    , CheckBoxDebugListView(new TCheckBox(QStringLiteral("CheckBoxDebugListView"), 0, this))
+    , TimerUserListe(50, this)
+    , TimerOrderRequest(15000, this)
 {
     // A row owns its send object: released with the row or when a newer one replaces it.
     ListViewRVL.setDataDeleter([](void* data) { static_cast<IQovSend*>(data)->Delete(); });
@@ -55,4 +55,4 @@ TFormMain::TFormMain(QObject* parent)
 
 TFormMain::~TFormMain() = default;
 
-} // namespace korvel
+}  // namespace korvel

@@ -23,7 +23,7 @@ constexpr int kBalloonTimeoutMs = 10000;
 // The desktop's opener; a test or a service installation may name another.
 constexpr const char* kOpenCommandVariable = "KORVEL_OPEN_COMMAND";
 
-} // namespace
+}  // namespace
 
 bool TFormMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -177,14 +177,16 @@ void TFormMain::WireShellHandlers()
     connect(&TimerIconStart, &Timer::onTimer, this, &TFormMain::TimerIconStartTimer, Qt::UniqueConnection);
     connect(&TimerGrid, &Timer::onTimer, this, &TFormMain::TimerGridTimer, Qt::UniqueConnection);
     connect(&TimerWin7, &Timer::onTimer, this, &TFormMain::TimerWin7Timer, Qt::UniqueConnection);
-    connect(this, &TFormMain::ControllerPollingStartDue, this, &TFormMain::DVX_DATEN_POLLEN_START, Qt::UniqueConnection);
+    connect(this, &TFormMain::ControllerPollingStartDue, this, &TFormMain::DVX_DATEN_POLLEN_START,
+            Qt::UniqueConnection);
 
     connect(ButtonConnect, &TButton::onClick, this, &TFormMain::ButtonConnectClick, Qt::UniqueConnection);
     connect(ButtonScan, &TButton::onClick, this, &TFormMain::ButtonScanClick, Qt::UniqueConnection);
     connect(ButtonDeutsch, &TButton::onClick, this, [this] { SetLanguage(QStringLiteral("DE")); });
     connect(ButtonEnglish, &TButton::onClick, this, [this] { SetLanguage(QStringLiteral("EN")); });
     connect(CheckBoxMinimized, &TCheckBox::onClick, this, &TFormMain::CheckBoxMinimizedClick, Qt::UniqueConnection);
-    connect(CheckBoxWLANAktivieren, &TCheckBox::onClick, this, &TFormMain::CheckBoxWLANAktivierenClick, Qt::UniqueConnection);
+    connect(CheckBoxWLANAktivieren, &TCheckBox::onClick, this, &TFormMain::CheckBoxWLANAktivierenClick,
+            Qt::UniqueConnection);
     connect(CheckBoxZahnrad, &TCheckBox::onClick, this, &TFormMain::CheckBoxZahnradClick, Qt::UniqueConnection);
     connect(ButtonUDPPortSave, &TButton::onClick, this, &TFormMain::ButtonUDPPortSaveClick, Qt::UniqueConnection);
 
@@ -208,4 +210,4 @@ void TFormMain::WireShellHandlers()
     });
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -53,4 +53,4 @@ void TFormMain::CheckBoxSaveLOGClick()
     bSaveLOG = CheckBoxSaveLOG->Checked();
 }
 
-} // namespace korvel
+}  // namespace korvel

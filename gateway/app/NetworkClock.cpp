@@ -26,9 +26,13 @@ QString signedSeconds(qint64 seconds)
     return (seconds > 0 ? QStringLiteral("+") : QString()) + QString::number(seconds);
 }
 
-} // namespace
+}  // namespace
 
-NetworkClock::NetworkClock(bool setAllowed, Setter setter) : setAllowed_(setAllowed), setter_(std::move(setter)) {}
+NetworkClock::NetworkClock(bool setAllowed, Setter setter)
+    : setAllowed_(setAllowed)
+    , setter_(std::move(setter))
+{
+}
 
 NetworkClock::~NetworkClock()
 {
@@ -73,10 +77,10 @@ int NetworkClock::Offer(qint64 utcSeconds)
     }
     const bool denied = error == EPERM || error == EACCES;
     if (!denied || !deniedLogged_)
-        WriteLog(QStringLiteral("Zeitabgleich:Uhr nicht gestellt: ") + QString::fromLocal8Bit(std::strerror(error))
-                 + (denied ? QStringLiteral(" (keine Berechtigung; wird nicht wiederholt gemeldet)") : QString()));
+        WriteLog(QStringLiteral("Zeitabgleich:Uhr nicht gestellt: ") + QString::fromLocal8Bit(std::strerror(error)) +
+                 (denied ? QStringLiteral(" (keine Berechtigung; wird nicht wiederholt gemeldet)") : QString()));
     deniedLogged_ = deniedLogged_ || denied;
     return error;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -41,4 +41,4 @@ private:
     bool installed_ = false;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,13 +9,16 @@ namespace korvel {
 
 namespace {
 constexpr int kLastMarkedQuality = 99;  // RVLDIENST holds 1..99
-} // namespace
+}  // namespace
 
 // A saved quality (and its category) is announced once per run, through the form's one
 // registration queue.
 class TFormMain::ServiceRegistration : public IDataServiceRegistration {
 public:
-    explicit ServiceRegistration(TFormMain& form) : form_(form) {}
+    explicit ServiceRegistration(TFormMain& form)
+        : form_(form)
+    {
+    }
     bool NetworkConnected() const override { return form_.RVLNETWORKCONNECTION; }
     bool Registered(int quality) const override
     {
@@ -39,7 +42,10 @@ private:
 
 class TFormMain::QualityLookup : public IQualityLookup {
 public:
-    explicit QualityLookup(TFormMain& form) : form_(form) {}
+    explicit QualityLookup(TFormMain& form)
+        : form_(form)
+    {
+    }
     QStringList QualityList() override { return form_.QualityList(); }
     QString QualityName(const QString& quality) override
     {
@@ -63,4 +69,4 @@ void TFormMain::WireProductsPage()
     Products->setServiceRegistration(serviceRegistration_.get());
 }
 
-} // namespace korvel
+}  // namespace korvel

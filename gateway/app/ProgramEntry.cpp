@@ -24,7 +24,7 @@ void printLine(const QString& line)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
-} // namespace
+}  // namespace
 
 GatewayOptions ParseGatewayOptions(const QStringList& arguments)
 {
@@ -53,13 +53,14 @@ GatewayOptions ParseGatewayOptions(const QStringList& arguments)
 
 QString GatewayUsage()
 {
-    return QStringLiteral("Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console] [--version]\n"
-                          "  --headless      run without a window (service); stops on SIGTERM/SIGINT\n"
-                          "  --data-root DIR folder for settings, language files, database and debug files\n"
-                          "                  (default: $KORVEL_DATA_ROOT, else the machine's data folder + \"Korvel RVL\")\n"
-                          "  --log-file      write the daily debug file from the start\n"
-                          "  --log-console   echo the debug log to the console\n"
-                          "  --version       print the program version");
+    return QStringLiteral(
+        "Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console] [--version]\n"
+        "  --headless      run without a window (service); stops on SIGTERM/SIGINT\n"
+        "  --data-root DIR folder for settings, language files, database and debug files\n"
+        "                  (default: $KORVEL_DATA_ROOT, else the machine's data folder + \"Korvel RVL\")\n"
+        "  --log-file      write the daily debug file from the start\n"
+        "  --log-console   echo the debug log to the console\n"
+        "  --version       print the program version");
 }
 
 QString GatewayVersion()
@@ -67,7 +68,10 @@ QString GatewayVersion()
     return QString::fromLatin1(kApplicationTitle) + QLatin1Char(' ') + QString::fromLatin1(kProgramVersion);
 }
 
-GatewayProgram::GatewayProgram(const GatewayOptions& options) : options_(options) {}
+GatewayProgram::GatewayProgram(const GatewayOptions& options)
+    : options_(options)
+{
+}
 
 GatewayProgram::~GatewayProgram() = default;
 
@@ -120,9 +124,8 @@ void GatewayProgram::AddServicesForm(FrmMainPorts& ports)
     velmar_ = std::make_unique<TFormVelmar>();
     velmar_->SetLog([](const QString& line) { WriteLog(line); });
     velmar_->SetWmQov([form = form_.get()](const TQovEventMessage& m) { form->WmQov(m.Event, m.Service); });
-    TQovSimpleService3::SetExceptionHandler([](const QString& type, const QString& message) {
-        ReportException(nullptr, type, message);
-    });
+    TQovSimpleService3::SetExceptionHandler(
+        [](const QString& type, const QString& message) { ReportException(nullptr, type, message); });
     networkClock_ = std::make_unique<NetworkClock>(NetworkClock::SetAllowedBySettings());
     networkClock_->Install();
     const NetworkConfig network = NetworkConfig::FromSettings();
@@ -202,4 +205,4 @@ int RunHeadless(int& argc, char** argv, const GatewayOptions& options)
     return code;
 }
 
-} // namespace korvel
+}  // namespace korvel

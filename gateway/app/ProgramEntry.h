@@ -30,7 +30,7 @@ struct GatewayOptions {
     bool logConsole = false;  // "DebugConsole" from the start
     bool help = false;
     bool version = false;
-    QString error;            // set when the command line is not understood
+    QString error;  // set when the command line is not understood
 };
 
 GatewayOptions ParseGatewayOptions(const QStringList& arguments);
@@ -73,7 +73,7 @@ private:
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
     std::unique_ptr<NetworkClock> networkClock_;  // the library's clock hook outlives its services
-    std::unique_ptr<TFormVelmar> velmar_;  // outlives the main form, which stops its services
+    std::unique_ptr<TFormVelmar> velmar_;         // outlives the main form, which stops its services
     std::unique_ptr<ServicesFormPort> servicesPort_;
     std::unique_ptr<DatabaseQualityLookup> qualities_;
     std::unique_ptr<TFormMain> form_;
@@ -92,4 +92,4 @@ private:
 // The headless run until SIGTERM or SIGINT; returns the exit code.
 int RunHeadless(int& argc, char** argv, const GatewayOptions& options);
 
-} // namespace korvel
+}  // namespace korvel

@@ -20,4 +20,4 @@ QString DatabaseQualityLookup::QualityName(const QString& quality)
     return name == quality ? QString() : name;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -12,7 +12,10 @@ class DatabaseQualityLookup : public IQualityLookup {
 public:
     // The open main connection, or null while the database is not open.
     using Connection = std::function<SqliteDatabase*()>;
-    explicit DatabaseQualityLookup(Connection connection) : connection_(std::move(connection)) {}
+    explicit DatabaseQualityLookup(Connection connection)
+        : connection_(std::move(connection))
+    {
+    }
 
     QStringList QualityList() override;
     QString QualityName(const QString& quality) override;
@@ -21,4 +24,4 @@ private:
     Connection connection_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -14,7 +14,8 @@ NetworkConfig NetworkConfig::FromSettings()
 }
 
 ServicesFormPort::ServicesFormPort(TFormVelmar& form, NetworkConfig config)
-    : form_(form), config_(std::move(config))
+    : form_(form)
+    , config_(std::move(config))
 {
 }
 
@@ -96,4 +97,4 @@ void ServicesFormPort::ToggleServicesForm()
     form_.setVisible(!form_.Visible());
 }
 
-} // namespace korvel
+}  // namespace korvel

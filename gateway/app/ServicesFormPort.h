@@ -45,4 +45,4 @@ private:
     NetworkConfig config_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -27,4 +27,4 @@ void ShellPorts::AddTo(FrmMainPorts& ports)
     ports.settings = this;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -10,7 +10,10 @@ class TFormMain;
 
 class ShellPorts : public IDebugLog, public IStatusOutput, public IGatewaySettings {
 public:
-    explicit ShellPorts(TFormMain& form) : form_(form) {}
+    explicit ShellPorts(TFormMain& form)
+        : form_(form)
+    {
+    }
 
     void WriteLog(const QString& text) override;
     void STATUSAUSGABE(const QString& Ausgabe) override;
@@ -23,4 +26,4 @@ private:
     TFormMain& form_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -25,7 +25,7 @@ const QStringList kSeparators{QStringLiteral(","), QStringLiteral(";"), QStringL
                               QStringLiteral("Space")};
 constexpr int kDefaultSeparator = 3;
 
-} // namespace
+}  // namespace
 
 TControl* TFormMain::Page(const char* name, int textNumber)
 {
@@ -50,11 +50,20 @@ void TFormMain::SetFixedCaptions()
 {
     // Controls of the debug panel carry no text number: their captions are fixed.
     const std::pair<TControl*, const char*> captions[] = {
-        {CheckBoxDebug, "Debug"},           {CheckBoxDebugConsole, "DebugConsole"}, {CheckBoxSaveConsole, "Save Console"},
-        {CheckBoxDebugSeriell, "DebugSeriell"}, {CheckBoxDebugRVL, "Debug RVL"},   {CheckBoxDebugWLAN, "Debug WLAN"},
-        {CheckBoxOnlyQOVTXOM, "OnlyQOVTXOM"}, {CheckBoxPolling, "Polling"},        {CheckBoxRVLUpdateing, "RVL updateing"},
-        {ButtonInterrupt, "INTERRUPT"},     {ButtonAbort, "Abbruch"},              {ButtonMatrixClear, "Matrix löschen"},
-        {ButtonSimulator, "Simulator"},     {ButtonListSwitch, "Liste"},
+        {CheckBoxDebug, "Debug"},
+        {CheckBoxDebugConsole, "DebugConsole"},
+        {CheckBoxSaveConsole, "Save Console"},
+        {CheckBoxDebugSeriell, "DebugSeriell"},
+        {CheckBoxDebugRVL, "Debug RVL"},
+        {CheckBoxDebugWLAN, "Debug WLAN"},
+        {CheckBoxOnlyQOVTXOM, "OnlyQOVTXOM"},
+        {CheckBoxPolling, "Polling"},
+        {CheckBoxRVLUpdateing, "RVL updateing"},
+        {ButtonInterrupt, "INTERRUPT"},
+        {ButtonAbort, "Abbruch"},
+        {ButtonMatrixClear, "Matrix löschen"},
+        {ButtonSimulator, "Simulator"},
+        {ButtonListSwitch, "Liste"},
     };
     for (const auto& [control, caption] : captions)
         control->setCaption(QString::fromUtf8(caption));
@@ -76,7 +85,8 @@ void TFormMain::FormCreate()
     FormWidth = kNormalWidth;
     emit FormWidthChanged(FormWidth);
 
-    const QString title = QStringLiteral("%1 %2").arg(QString::fromLatin1(kProgramCaption), QString::fromLatin1(kProgramVersion));
+    const QString title =
+        QStringLiteral("%1 %2").arg(QString::fromLatin1(kProgramCaption), QString::fromLatin1(kProgramVersion));
     LabelTitle->setCaption(title);
     LabelProgramFolder->setCaption(DirProgramFiles);
     LabelDataRoot->setCaption(DataRoot);
@@ -124,8 +134,9 @@ void TFormMain::ReadStartSettings()
     CheckBoxWLANAktivieren->setChecked(IniLesenBool(QStringLiteral("NETWORK"), QStringLiteral("Aktiv")));
     Sprache = NormalizeLanguage(IniLesen(QStringLiteral("SPEECH"), QStringLiteral("Speech"), QStringLiteral("DE")));
     bool ok = false;
-    const int keepDays = IniLesen(QStringLiteral("DEBUG"), QStringLiteral("KeepDays"),
-                                  QString::number(DebugLog::kDefaultKeepDays)).toInt(&ok);
+    const int keepDays =
+        IniLesen(QStringLiteral("DEBUG"), QStringLiteral("KeepDays"), QString::number(DebugLog::kDefaultKeepDays))
+            .toInt(&ok);
     DebugLog::instance().setKeepDays(ok && keepDays >= 0 ? keepDays : DebugLog::kDefaultKeepDays);
 }
 
@@ -160,8 +171,10 @@ void TFormMain::FormShow()
     if (!TIMERRVLCONNECTION.Enabled()) {
         LabelVersion->setCaption(OSName());
         bool ok = false;
-        const int separator = IniLesen(QStringLiteral("ORDER"), QStringLiteral("Separator"), QStringLiteral("3")).toInt(&ok);
-        ComboBoxSeparator->setItemIndex(ok && separator >= 0 && separator < kSeparators.size() ? separator : kDefaultSeparator);
+        const int separator =
+            IniLesen(QStringLiteral("ORDER"), QStringLiteral("Separator"), QStringLiteral("3")).toInt(&ok);
+        ComboBoxSeparator->setItemIndex(ok && separator >= 0 && separator < kSeparators.size() ? separator
+                                                                                               : kDefaultSeparator);
         TIMERRVLCONNECTION.setEnabled(true);
         FillComPortList(true);
         ComboBoxPort->setItemIndex(ComboBoxPort->Items().isEmpty() ? -1 : 0);
@@ -273,8 +286,8 @@ void TFormMain::CloseWithoutQuestion()
 void TFormMain::CloseConfirmed()
 {
     try {
-        for (Timer* timer : {&TIMERRVLCONNECTION, &TimerNetwork, &TimerUserListe, &TimerRVLMelden, &TimerPollingStart,
-                             &TimerHintText})
+        for (Timer* timer :
+             {&TIMERRVLCONNECTION, &TimerNetwork, &TimerUserListe, &TimerRVLMelden, &TimerPollingStart, &TimerHintText})
             timer->setEnabled(false);
         WaitForStoredDispensings();
         SaveOrderLists();
@@ -299,10 +312,10 @@ void TFormMain::FormDestroy()
 void TFormMain::ApplicationEventsException(const QObject* Sender, const QString& exceptionClass, const QString& message)
 {
     const QString sender = Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QStringLiteral("nil");
-    const QString text = QStringLiteral("# Sender: ") + sender + QStringLiteral(" - Typ: ") + exceptionClass
-        + QStringLiteral(" - Error: ") + message;
+    const QString text = QStringLiteral("# Sender: ") + sender + QStringLiteral(" - Typ: ") + exceptionClass +
+                         QStringLiteral(" - Error: ") + message;
     WriteLog(QStringLiteral("Exception:") + text);
     ErrorIniSchreiben(QStringLiteral("EXCEPTION"), ErrorEntryKey(Clock::now()), text);
 }
 
-} // namespace korvel
+}  // namespace korvel

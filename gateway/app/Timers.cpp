@@ -26,14 +26,11 @@ struct ServiceStateText {
 };
 
 constexpr ServiceStateText kServiceStates[] = {
-    {false, "RVL:CONNECTION LOST", true},
-    {false, "RVL:NOT CONNECTED", true},
-    {true, "RVL:CONNECTED", true},
-    {true, "RVL:LOGGED IN", false},
-    {false, "RVL:DATA WAITING", false},
+    {false, "RVL:CONNECTION LOST", true}, {false, "RVL:NOT CONNECTED", true}, {true, "RVL:CONNECTED", true},
+    {true, "RVL:LOGGED IN", false},       {false, "RVL:DATA WAITING", false},
 };
 
-} // namespace
+}  // namespace
 
 void TFormMain::TIMERRVLCONNECTIONTimer()
 {
@@ -58,8 +55,8 @@ void TFormMain::TIMERRVLCONNECTIONTimer()
     }
     StatusBar1->setPanel(0, text);
     const QDateTime now = Clock::now();
-    StatusBar1->setPanel(4, Locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ")
-                                + Locale.toString(now.time(), QLocale::LongFormat));
+    StatusBar1->setPanel(4, Locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+                                Locale.toString(now.time(), QLocale::LongFormat));
 }
 
 void TFormMain::TimerNetworkTimer()
@@ -143,7 +140,8 @@ void TFormMain::FillComPortList(bool logEach)
     GetComPortList(ports);
     ComboBoxPort->setItems(ports);
     for (int i = 0; i < ports.size(); ++i)
-        WriteLog(logEach ? QStringLiteral("COM-Port gefunden:") + ports[i] : QString::number(i) + QLatin1Char('=') + ports[i]);
+        WriteLog(logEach ? QStringLiteral("COM-Port gefunden:") + ports[i]
+                         : QString::number(i) + QLatin1Char('=') + ports[i]);
 }
 
 void TFormMain::ButtonScanClick()
@@ -203,8 +201,8 @@ void TFormMain::DVX_DATEN_POLLEN_START()
         POLLING_START = false;
         const QString port = IniLesen(QStringLiteral("POLLING"), QStringLiteral("COM"), QString());
         const QString baud = IniLesen(QStringLiteral("POLLING"), QStringLiteral("Baudrate"), QString());
-        WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:Port=") + port + QStringLiteral(" Index=")
-                 + QString::number(ComboBoxPort->ItemIndex()) + QLatin1Char(' ') + ComboBoxPort->Text());
+        WriteLog(QStringLiteral("DVX_DATEN_POLLEN_START:Port=") + port + QStringLiteral(" Index=") +
+                 QString::number(ComboBoxPort->ItemIndex()) + QLatin1Char(' ') + ComboBoxPort->Text());
         if (port.isEmpty() || (ports_.serialLink && ports_.serialLink->PortOpen()))
             return;  // nothing stored, or opened already at start-up
         SelectComPort(port);
@@ -232,4 +230,4 @@ void TFormMain::DVX_DATEN_POLLEN_START()
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -11,22 +11,22 @@ const QString kKey = QStringLiteral("PWD");
 // Read default that no settings line can hold: tells a missing key from a stored value.
 const QString kMissing = QStringLiteral("\n");
 
-} // namespace
+}  // namespace
 
 AdminLogin::AdminLogin(DatabasePageContext context, TEdit* passwordField, TButton* adminButton, QObject* parent)
-    : QObject(parent),
-      EditAdminPasswort(passwordField),
-      ButtonAdmin(adminButton),
-      LabelNoPassword(new TLabel(QStringLiteral("LabelNoPassword"), 1090, this)),
-      GroupBoxPassword(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxPassword"), 4082, this)),
-      LabelOldPassword(new TLabel(QStringLiteral("LabelOldPassword"), 4084, this)),
-      EditOldPassword(new TEdit(QStringLiteral("EditOldPassword"), 0, this)),
-      LabelNewPassword(new TLabel(QStringLiteral("LabelNewPassword"), 4085, this)),
-      EditNewPassword(new TEdit(QStringLiteral("EditNewPassword"), 0, this)),
-      LabelConfirmPassword(new TLabel(QStringLiteral("LabelConfirmPassword"), 4086, this)),
-      EditConfirmPassword(new TEdit(QStringLiteral("EditConfirmPassword"), 0, this)),
-      ButtonSavePassword(new TButton(QStringLiteral("ButtonSavePassword"), 0, this)),
-      context_(std::move(context))
+    : QObject(parent)
+    , EditAdminPasswort(passwordField)
+    , ButtonAdmin(adminButton)
+    , LabelNoPassword(new TLabel(QStringLiteral("LabelNoPassword"), 1090, this))
+    , GroupBoxPassword(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxPassword"), 4082, this))
+    , LabelOldPassword(new TLabel(QStringLiteral("LabelOldPassword"), 4084, this))
+    , EditOldPassword(new TEdit(QStringLiteral("EditOldPassword"), 0, this))
+    , LabelNewPassword(new TLabel(QStringLiteral("LabelNewPassword"), 4085, this))
+    , EditNewPassword(new TEdit(QStringLiteral("EditNewPassword"), 0, this))
+    , LabelConfirmPassword(new TLabel(QStringLiteral("LabelConfirmPassword"), 4086, this))
+    , EditConfirmPassword(new TEdit(QStringLiteral("EditConfirmPassword"), 0, this))
+    , ButtonSavePassword(new TButton(QStringLiteral("ButtonSavePassword"), 0, this))
+    , context_(std::move(context))
 {
     setButtonCaptions(captions_);
     connect(ButtonAdmin, &TButton::onClick, this, &AdminLogin::ButtonAdminClick);
@@ -89,8 +89,8 @@ bool AdminLogin::CheckPassword(const QString& entered, OnMatch onMatch)
         return AdminPasswordMatches(QString::fromLatin1(kDefaultAdminPassword), entered);
     if (!AdminPasswordMatches(stored, entered))
         return false;
-    if (onMatch == OnMatch::ReplaceClearValue && !stored.isEmpty() && !IsAdminPasswordHash(stored)
-        && context_.iniSchreiben)
+    if (onMatch == OnMatch::ReplaceClearValue && !stored.isEmpty() && !IsAdminPasswordHash(stored) &&
+        context_.iniSchreiben)
         context_.iniSchreiben(kSection, kKey, HashAdminPassword(entered));
     return true;
 }
@@ -130,4 +130,4 @@ void AdminLogin::ButtonSavePasswordExit()
     ButtonSavePassword->setCaption(captions_.speichern);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -73,4 +73,4 @@ private:
     TControl* focused_ = nullptr;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -57,7 +57,7 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
     return difference == 0;
 }
 
-} // namespace
+}  // namespace
 
 QString HashAdminPassword(const QString& password)
 {
@@ -70,9 +70,9 @@ QString HashAdminPassword(const QString& password)
 
 QString HashAdminPassword(const QString& password, const QByteArray& salt, int iterations)
 {
-    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
-        + QString::fromLatin1(derive(password, salt, iterations).toBase64());
+    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') +
+           QString::fromLatin1(derive(password, salt, iterations).toBase64());
 }
 
 bool IsAdminPasswordHash(const QString& stored)
@@ -89,4 +89,4 @@ bool AdminPasswordMatches(const QString& stored, const QString& entered)
     return sameBytes(derive(entered, parsed.salt, parsed.iterations), parsed.hash);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -20,4 +20,4 @@ bool IsAdminPasswordHash(const QString& stored);
 // Whether entered is the password kept in stored, hashed or clear; exact and case-sensitive.
 bool AdminPasswordMatches(const QString& stored, const QString& entered);
 
-} // namespace korvel
+}  // namespace korvel

@@ -20,4 +20,4 @@ DatabaseConnections::Result DatabaseConnections::open(const QString& databaseFol
     return Result::Open;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -32,4 +32,4 @@ private:
     std::shared_ptr<DispensingWriter> writer_ = std::make_shared<DispensingWriter>();
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -35,4 +35,4 @@ struct DatabasePageContext {
     }
 };
 
-} // namespace korvel
+}  // namespace korvel

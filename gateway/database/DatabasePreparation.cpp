@@ -33,7 +33,7 @@ bool insertRows(SqliteDatabase& db, RowTransactions mode, const QString& sql, in
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool fillUsers(SqliteDatabase& db, RowTransactions mode, const PreparationProgress& progress, QString* error)
 {
@@ -81,4 +81,4 @@ bool fillQualityNames(SqliteDatabase& db, RowTransactions mode, const Preparatio
         progress, error);
 }
 
-} // namespace korvel
+}  // namespace korvel

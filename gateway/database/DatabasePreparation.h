@@ -13,8 +13,8 @@ namespace korvel {
 using PreparationProgress = std::function<bool(int done, int total)>;
 
 enum class RowTransactions {
-    Each,     // every insert commits on its own, as the preparation panel does
-    Caller,   // the caller holds one transaction around the whole fill
+    Each,    // every insert commits on its own, as the preparation panel does
+    Caller,  // the caller holds one transaction around the whole fill
 };
 
 inline constexpr int kPreparedUsers = 1000;
@@ -28,4 +28,4 @@ bool fillQualities(SqliteDatabase& db, RowTransactions mode, const PreparationPr
 bool fillQualityNames(SqliteDatabase& db, RowTransactions mode, const PreparationProgress& progress = {},
                       QString* error = nullptr);
 
-} // namespace korvel
+}  // namespace korvel

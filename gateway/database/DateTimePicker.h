@@ -12,7 +12,9 @@ class TDateTimePicker : public TControl {
     Q_OBJECT
 public:
     TDateTimePicker(const QString& name, int textNumber, QObject* parent)
-        : TControl(Kind::Edit, name, textNumber, parent) {}
+        : TControl(Kind::Edit, name, textNumber, parent)
+    {
+    }
     const QDate& Date() const { return date_; }
     void setDate(const QDate& date)
     {
@@ -36,4 +38,4 @@ private:
     QDate date_;
 };
 
-} // namespace korvel
+}  // namespace korvel

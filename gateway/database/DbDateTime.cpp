@@ -32,7 +32,7 @@ QTime parseTime(const QString& uhrzeit)
     return QTime(hour, minute, 0);
 }
 
-} // namespace
+}  // namespace
 
 DbDateTime ConvertToDBDateTime(const QString& datum, const QString& uhrzeit, const QDateTime& now)
 {
@@ -45,4 +45,4 @@ DbDateTime ConvertToDBDateTime(const QString& datum, const QString& uhrzeit, con
     return result;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,8 +9,8 @@
 namespace korvel {
 
 struct DbDateTime {
-    QDateTime date;   // the dispensing date (its date part is stored)
-    QDateTime time;   // the dispensing time (its time part is stored)
+    QDateTime date;          // the dispensing date (its date part is stored)
+    QDateTime time;          // the dispensing time (its time part is stored)
     bool converted = false;  // both parts were valid
 };
 
@@ -18,4 +18,4 @@ struct DbDateTime {
 // converted becomes `now`, and the result is then not converted.
 DbDateTime ConvertToDBDateTime(const QString& datum, const QString& uhrzeit, const QDateTime& now);
 
-} // namespace korvel
+}  // namespace korvel

@@ -15,7 +15,12 @@ constexpr int kDaysShown = 7;
 // Sets controls from code without their change handlers reacting.
 class CodeChange {
 public:
-    explicit CodeChange(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    explicit CodeChange(bool& flag)
+        : flag_(flag)
+        , old_(flag)
+    {
+        flag_ = true;
+    }
     ~CodeChange() { flag_ = old_; }
     CodeChange(const CodeChange&) = delete;
     CodeChange& operator=(const CodeChange&) = delete;
@@ -25,20 +30,20 @@ private:
     bool old_;
 };
 
-} // namespace
+}  // namespace
 
 DispensingDataPage::DispensingDataPage(DatabasePageContext context, QObject* parent)
-    : QObject(parent),
-      CheckBoxAutoUpdate(new TCheckBox(QStringLiteral("CheckBoxAutoUpdate"), 3110, this)),
-      LabelPeriod(new TLabel(QStringLiteral("LabelPeriod"), 3090, this)),
-      DateTimePickerStart(new TDateTimePicker(QStringLiteral("DateTimePickerStart"), 0, this)),
-      DateTimePickerEnd(new TDateTimePicker(QStringLiteral("DateTimePickerEnd"), 0, this)),
-      LabelOrderSearch(new TLabel(QStringLiteral("LabelOrderSearch"), 3092, this)),
-      EditOrderSearch(new TEdit(QStringLiteral("EditOrderSearch"), 0, this)),
-      LabelSeparator(new TLabel(QStringLiteral("LabelSeparator"), 3094, this)),
-      ButtonExport(new TButton(QStringLiteral("ButtonExport"), 3120, this)),
-      CheckBoxHeadline(new TCheckBox(QStringLiteral("CheckBoxHeadline"), 3130, this)),
-      context_(std::move(context))
+    : QObject(parent)
+    , CheckBoxAutoUpdate(new TCheckBox(QStringLiteral("CheckBoxAutoUpdate"), 3110, this))
+    , LabelPeriod(new TLabel(QStringLiteral("LabelPeriod"), 3090, this))
+    , DateTimePickerStart(new TDateTimePicker(QStringLiteral("DateTimePickerStart"), 0, this))
+    , DateTimePickerEnd(new TDateTimePicker(QStringLiteral("DateTimePickerEnd"), 0, this))
+    , LabelOrderSearch(new TLabel(QStringLiteral("LabelOrderSearch"), 3092, this))
+    , EditOrderSearch(new TEdit(QStringLiteral("EditOrderSearch"), 0, this))
+    , LabelSeparator(new TLabel(QStringLiteral("LabelSeparator"), 3094, this))
+    , ButtonExport(new TButton(QStringLiteral("ButtonExport"), 3120, this))
+    , CheckBoxHeadline(new TCheckBox(QStringLiteral("CheckBoxHeadline"), 3130, this))
+    , context_(std::move(context))
 {
     connect(CheckBoxAutoUpdate, &TCheckBox::onClick, this, &DispensingDataPage::CheckBoxAutoUpdateClick);
     connect(DateTimePickerStart, &TDateTimePicker::onChange, this, &DispensingDataPage::DateTimePickerChange);
@@ -203,4 +208,4 @@ void DispensingDataPage::ButtonExportClick()
     context_.log(QStringLiteral("Export:%1 rows -> %2").arg(rows).arg(path));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -74,4 +74,4 @@ private:
     QString lastSearchText_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -12,16 +12,21 @@ constexpr int kProgressEveryRows = 500;
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-} // namespace
+}  // namespace
 
 QString exportSeparator(int index)
 {
     switch (index) {
-    case 0: return QStringLiteral(",");
-    case 1: return QStringLiteral(";");
-    case 2: return QStringLiteral("|");
-    case 4: return QStringLiteral(" ");
-    default: return QStringLiteral("\t");
+    case 0:
+        return QStringLiteral(",");
+    case 1:
+        return QStringLiteral(";");
+    case 2:
+        return QStringLiteral("|");
+    case 4:
+        return QStringLiteral(" ");
+    default:
+        return QStringLiteral("\t");
     }
 }
 
@@ -92,4 +97,4 @@ int exportDispensingData(SqliteDatabase& db, const DispensingGridModel& grid, co
     return written ? rows : -1;
 }
 
-} // namespace korvel
+}  // namespace korvel

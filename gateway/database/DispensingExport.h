@@ -43,4 +43,4 @@ struct ExportOptions {
 int exportDispensingData(SqliteDatabase& db, const DispensingGridModel& grid, const QString& path,
                          const ExportOptions& options, QString* error = nullptr);
 
-} // namespace korvel
+}  // namespace korvel

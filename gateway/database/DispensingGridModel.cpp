@@ -16,10 +16,12 @@ QString dateFormat(const QLocale& locale)
     return format;
 }
 
-} // namespace
+}  // namespace
 
 CellFormat::CellFormat(const QLocale& locale)
-    : locale(locale), date(dateFormat(locale)), dateTime(date + QStringLiteral(" hh:mm:ss"))
+    : locale(locale)
+    , date(dateFormat(locale))
+    , dateTime(date + QStringLiteral(" hh:mm:ss"))
 {
 }
 
@@ -46,7 +48,10 @@ QString dispensingCellText(const SqliteStatement& row, int column, const CellFor
     }
 }
 
-DispensingGridModel::DispensingGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+DispensingGridModel::DispensingGridModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void DispensingGridModel::setColumnTitles(const QStringList& titles)
 {
@@ -189,4 +194,4 @@ void DispensingGridModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -83,4 +83,4 @@ private:
     QString lastError_;
 };
 
-} // namespace korvel
+}  // namespace korvel

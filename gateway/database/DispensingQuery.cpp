@@ -15,7 +15,8 @@ DispensingQuery DispensingQuery::build(bool automatic, const QDate& start, const
                               QStringLiteral("DispensingDate, DispensingTime, CreateDateTime"),
                               QStringLiteral("FROM T_DISPENSING_DATA")};
     if (!automatic) {
-        query.lines << QStringLiteral("WHERE DispensingDate >= :START") << QStringLiteral("AND DispensingDate <= :ENDE");
+        query.lines << QStringLiteral("WHERE DispensingDate >= :START")
+                    << QStringLiteral("AND DispensingDate <= :ENDE");
         if (!query.search.isEmpty())
             query.lines << QStringLiteral("AND Ordernumber Like :ORDERNUMBER");
     }
@@ -72,4 +73,4 @@ QString allowedSearchText(const QString& text)
     return allowed;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -14,8 +14,9 @@ namespace korvel {
 
 // The grid's columns, in order; also the only names a sort may put into the query.
 inline constexpr std::array<const char*, 14> kDispensingFields = {
-    "ID",       "Ordernumber", "Productnumber", "Productname",    "DVX",            "POINT",         "SequenceNumber",
-    "Usernumber", "Username",  "Volume",        "Status",         "DispensingDate", "DispensingTime", "CreateDateTime"};
+    "ID",     "Ordernumber",    "Productnumber",  "Productname",   "DVX",
+    "POINT",  "SequenceNumber", "Usernumber",     "Username",      "Volume",
+    "Status", "DispensingDate", "DispensingTime", "CreateDateTime"};
 
 inline constexpr const char* kAutomaticSuffix = "Limit 100 OFFSET 0;";
 inline constexpr const char* kFilteredSuffix = ";";
@@ -45,4 +46,4 @@ bool isSearchKeyAllowed(QChar key);
 // Text reaching the field another way (pasting) keeps only those characters.
 QString allowedSearchText(const QString& text);
 
-} // namespace korvel
+}  // namespace korvel

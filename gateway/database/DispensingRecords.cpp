@@ -39,7 +39,7 @@ bool bindDispensingRow(SqliteStatement& s, const DispensingRow& row)
            s.bindDate(":DispensingDate", row.dispensingDate) && s.bindTime(":DispensingTime", row.dispensingTime);
 }
 
-} // namespace
+}  // namespace
 
 bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* error)
 {
@@ -51,9 +51,7 @@ bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* 
         "(:Ordernumber, :Productnumber, :Productname, :DVX, :POINT, :SequenceNumber, :Usernumber, :Username, "
         ":Volume, :Status, :DispensingDate, :DispensingTime);");
     return db.executeInTransaction(
-        sql,
-        [&row](SqliteStatement& s) { return bindDispensingRow(s, row); },
-        error);
+        sql, [&row](SqliteStatement& s) { return bindDispensingRow(s, row); }, error);
 }
 
 StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& row, QString* error)
@@ -105,12 +103,11 @@ bool CheckOrderAlreadySaved(SqliteDatabase& db, const QString& auftrag, const QS
                                                       "AND DispensingTime = :DispensingTime"));
     bool saved = query.bindText(":Ordernumber", withoutLeadingZeros(auftrag).trimmed()) &&
                  query.bindDate(":DispensingDate", converted.date.date()) &&
-                 query.bindTime(":DispensingTime", converted.time.time()) &&
-                 query.step() == SqliteStatement::Step::Row;
+                 query.bindTime(":DispensingTime", converted.time.time()) && query.step() == SqliteStatement::Step::Row;
     if (log)
         log(QStringLiteral("CheckOrderAlreadySaved:Auftrag=%1 Productnumber=%2 Datum=%3 Zeit=%4 Saved:%5")
                 .arg(auftrag, productnumber, datum, uhrzeit, saved ? QStringLiteral("True") : QStringLiteral("False")));
     return saved;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -60,4 +60,4 @@ bool CheckOrderAlreadySaved(SqliteDatabase& db, const QString& auftrag, const QS
                             const QString& datum, const QString& uhrzeit, const QDateTime& now,
                             const std::function<void(const QString&)>& log);
 
-} // namespace korvel
+}  // namespace korvel

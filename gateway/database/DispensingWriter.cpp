@@ -33,4 +33,4 @@ StoreOutcome DispensingWriter::insertOnce(const DispensingRow& row, QString* err
     return insertDispensingRowOnce(db_, row, error);
 }
 
-} // namespace korvel
+}  // namespace korvel

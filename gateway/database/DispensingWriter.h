@@ -25,4 +25,4 @@ private:
     SqliteDatabase db_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -57,12 +57,11 @@ bool fillNewDatabase(SqliteDatabase& db, QString* error)
 {
     SqliteTransaction transaction(db);
     return transaction.isActive() && db.executeScript(databaseSchema(), error) &&
-           fillUsers(db, RowTransactions::Caller, {}, error) &&
-           fillQualities(db, RowTransactions::Caller, {}, error) &&
+           fillUsers(db, RowTransactions::Caller, {}, error) && fillQualities(db, RowTransactions::Caller, {}, error) &&
            fillQualityNames(db, RowTransactions::Caller, {}, error) && transaction.commit(error);
 }
 
-} // namespace
+}  // namespace
 
 QString databaseSchema()
 {
@@ -135,7 +134,10 @@ VersionUpdate UpdateDatabaseVersion(SqliteDatabase& db, const VersionUpdateHooks
 
 bool writeLengthNotesToLanguageFiles(const QString& speechFolder, QString* error)
 {
-    struct Note { const char* file; const char* text; };
+    struct Note {
+        const char* file;
+        const char* text;
+    };
     for (Note note : {Note{"DE.ini", "( 1..22 Zeichen )"}, Note{"EN.ini", "( 1..22 signs )"}}) {
         IniFile ini(QDir(speechFolder).filePath(QString::fromLatin1(note.file)));
         if (!ini.load(error))
@@ -148,4 +150,4 @@ bool writeLengthNotesToLanguageFiles(const QString& speechFolder, QString* error
     return true;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -40,4 +40,4 @@ VersionUpdate UpdateDatabaseVersion(SqliteDatabase& db, const VersionUpdateHooks
 // Writes keys 5080 and 5090 of both language files in the given folder.
 bool writeLengthNotesToLanguageFiles(const QString& speechFolder, QString* error = nullptr);
 
-} // namespace korvel
+}  // namespace korvel

@@ -19,7 +19,7 @@ QString storedOperatorNumber(const QString& numberLabel)
     return number.isEmpty() && !numberLabel.isEmpty() ? QStringLiteral("0") : number;
 }
 
-} // namespace
+}  // namespace
 
 QString GetUsername(SqliteDatabase& db, const QString& bediener, const LogLine& log)
 {
@@ -61,13 +61,11 @@ QStringList dispensingOperatorNumbers(SqliteDatabase& db)
 bool saveUsername(SqliteDatabase& db, const QString& numberLabel, const QString& name, QString* error)
 {
     const QString number = storedOperatorNumber(numberLabel);
-    return db.executeInTransaction(QStringLiteral("UPDATE T_USER\n"
-                                                  "SET Username = :Username\n"
-                                                  "WHERE Usernumber = :Usernumber;"),
-                                   [&](SqliteStatement& s) {
-                                       return s.bindText(":Username", name) && s.bindText(":Usernumber", number);
-                                   },
-                                   error);
+    return db.executeInTransaction(
+        QStringLiteral("UPDATE T_USER\n"
+                       "SET Username = :Username\n"
+                       "WHERE Usernumber = :Usernumber;"),
+        [&](SqliteStatement& s) { return s.bindText(":Username", name) && s.bindText(":Usernumber", number); }, error);
 }
 
 QString stepOperatorNumber(const QString& numberLabel, int delta)
@@ -81,4 +79,4 @@ QString stepOperatorNumber(const QString& numberLabel, int delta)
     return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -30,4 +30,4 @@ bool saveUsername(SqliteDatabase& db, const QString& numberLabel, const QString&
 // "001" down → "999", "999" up → "001"; always three digits.
 QString stepOperatorNumber(const QString& numberLabel, int delta);
 
-} // namespace korvel
+}  // namespace korvel

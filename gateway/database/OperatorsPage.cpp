@@ -6,17 +6,17 @@
 namespace korvel {
 
 OperatorsPage::OperatorsPage(DatabasePageContext context, QObject* parent)
-    : QObject(parent),
-      LabelOperatorList(new TLabel(QStringLiteral("LabelOperatorList"), 6010, this)),
-      ListBoxOperators(new TComboBox(QStringLiteral("ListBoxOperators"), 0, this)),
-      LabelUserNumberCaption(new TLabel(QStringLiteral("LabelUserNumberCaption"), 6020, this)),
-      LabelUserNumber(new TLabel(QStringLiteral("LabelUserNumber"), 0, this)),
-      ButtonUserUp(new TButton(QStringLiteral("ButtonUserUp"), 0, this)),
-      ButtonUserDown(new TButton(QStringLiteral("ButtonUserDown"), 0, this)),
-      LabelUserName(new TLabel(QStringLiteral("LabelUserName"), 6030, this)),
-      EditUserName(new TEdit(QStringLiteral("EditUserName"), 0, this)),
-      ButtonSaveUser(new TButton(QStringLiteral("ButtonSaveUser"), 0, this)),
-      context_(std::move(context))
+    : QObject(parent)
+    , LabelOperatorList(new TLabel(QStringLiteral("LabelOperatorList"), 6010, this))
+    , ListBoxOperators(new TComboBox(QStringLiteral("ListBoxOperators"), 0, this))
+    , LabelUserNumberCaption(new TLabel(QStringLiteral("LabelUserNumberCaption"), 6020, this))
+    , LabelUserNumber(new TLabel(QStringLiteral("LabelUserNumber"), 0, this))
+    , ButtonUserUp(new TButton(QStringLiteral("ButtonUserUp"), 0, this))
+    , ButtonUserDown(new TButton(QStringLiteral("ButtonUserDown"), 0, this))
+    , LabelUserName(new TLabel(QStringLiteral("LabelUserName"), 6030, this))
+    , EditUserName(new TEdit(QStringLiteral("EditUserName"), 0, this))
+    , ButtonSaveUser(new TButton(QStringLiteral("ButtonSaveUser"), 0, this))
+    , context_(std::move(context))
 {
     LabelUserNumber->setCaption(QStringLiteral("001"));
     ButtonUserUp->setCaption(QStringLiteral("▲"));
@@ -123,4 +123,4 @@ void OperatorsPage::EditUserNameExit()
         EditUserName->setText(fieldCopy_);
 }
 
-} // namespace korvel
+}  // namespace korvel

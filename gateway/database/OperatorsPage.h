@@ -54,4 +54,4 @@ private:
     TControl* focused_ = nullptr;
 };
 
-} // namespace korvel
+}  // namespace korvel

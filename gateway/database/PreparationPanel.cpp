@@ -11,14 +11,14 @@ constexpr int kEventsEveryRows = 5;  // keeps the window responsive during the f
 }
 
 PreparationPanel::PreparationPanel(DatabasePageContext context, QObject* parent)
-    : QObject(parent),
-      PanelPreparation(new TControl(TControl::Kind::GroupBox, QStringLiteral("PanelPreparation"), 0, this)),
-      ButtonUser(new TButton(QStringLiteral("ButtonUser"), 0, this)),
-      ButtonQuality(new TButton(QStringLiteral("ButtonQuality"), 0, this)),
-      ButtonQualityname(new TButton(QStringLiteral("ButtonQualityname"), 0, this)),
-      LabelProgress(new TLabel(QStringLiteral("LabelProgress"), 0, this)),
-      LabelResult(new TLabel(QStringLiteral("LabelResult"), 0, this)),
-      context_(std::move(context))
+    : QObject(parent)
+    , PanelPreparation(new TControl(TControl::Kind::GroupBox, QStringLiteral("PanelPreparation"), 0, this))
+    , ButtonUser(new TButton(QStringLiteral("ButtonUser"), 0, this))
+    , ButtonQuality(new TButton(QStringLiteral("ButtonQuality"), 0, this))
+    , ButtonQualityname(new TButton(QStringLiteral("ButtonQualityname"), 0, this))
+    , LabelProgress(new TLabel(QStringLiteral("LabelProgress"), 0, this))
+    , LabelResult(new TLabel(QStringLiteral("LabelResult"), 0, this))
+    , context_(std::move(context))
 {
     PanelPreparation->setVisible(false);
     ButtonUser->setCaption(QStringLiteral("User"));
@@ -67,4 +67,4 @@ void PreparationPanel::ButtonQualitynameClick()
     });
 }
 
-} // namespace korvel
+}  // namespace korvel

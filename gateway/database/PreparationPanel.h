@@ -31,4 +31,4 @@ private:
     DatabasePageContext context_;
 };
 
-} // namespace korvel
+}  // namespace korvel

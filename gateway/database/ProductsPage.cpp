@@ -30,30 +30,30 @@ T* make(QObject* parent, const QString& name, int textNumber)
     return new T(name, textNumber, parent);
 }
 
-} // namespace
+}  // namespace
 
 ProductsPage::ProductsPage(DatabasePageContext context, QObject* parent)
-    : QObject(parent),
-      LabelAddressCaption(make<TLabel>(this, QStringLiteral("LabelAddressCaption"), 5010)),
-      LabelAddress(make<TLabel>(this, QStringLiteral("LabelAddress"), 0)),
-      ButtonAddressUp(make<TButton>(this, QStringLiteral("ButtonAddressUp"), 0)),
-      ButtonAddressDown(make<TButton>(this, QStringLiteral("ButtonAddressDown"), 0)),
-      LabelPointCaption(make<TLabel>(this, QStringLiteral("LabelPointCaption"), 5020)),
-      LabelQualityColumn(make<TLabel>(this, QStringLiteral("LabelQualityColumn"), 5030)),
-      LabelHoseColumn(make<TLabel>(this, QStringLiteral("LabelHoseColumn"), 5040)),
-      LabelTankColumn(make<TLabel>(this, QStringLiteral("LabelTankColumn"), 5050)),
-      GroupBoxQuality(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxQuality"), 5060, this)),
-      LabelQuality(make<TLabel>(this, QStringLiteral("LabelQuality"), 0)),
-      ButtonQualityUp(make<TButton>(this, QStringLiteral("ButtonQualityUp"), 0)),
-      ButtonQualityDown(make<TButton>(this, QStringLiteral("ButtonQualityDown"), 0)),
-      LabelQualityName(make<TLabel>(this, QStringLiteral("LabelQualityName"), 5070)),
-      EditQualityName(make<TEdit>(this, QStringLiteral("EditQualityName"), 0)),
-      LabelItemNumber(make<TLabel>(this, QStringLiteral("LabelItemNumber"), 5075)),
-      EditItemNumber(make<TEdit>(this, QStringLiteral("EditItemNumber"), 0)),
-      ButtonSaveQuality(make<TButton>(this, QStringLiteral("ButtonSaveQuality"), 0)),
-      LabelLengthNote1(make<TLabel>(this, QStringLiteral("LabelLengthNote1"), 5080)),
-      LabelLengthNote2(make<TLabel>(this, QStringLiteral("LabelLengthNote2"), 5090)),
-      context_(std::move(context))
+    : QObject(parent)
+    , LabelAddressCaption(make<TLabel>(this, QStringLiteral("LabelAddressCaption"), 5010))
+    , LabelAddress(make<TLabel>(this, QStringLiteral("LabelAddress"), 0))
+    , ButtonAddressUp(make<TButton>(this, QStringLiteral("ButtonAddressUp"), 0))
+    , ButtonAddressDown(make<TButton>(this, QStringLiteral("ButtonAddressDown"), 0))
+    , LabelPointCaption(make<TLabel>(this, QStringLiteral("LabelPointCaption"), 5020))
+    , LabelQualityColumn(make<TLabel>(this, QStringLiteral("LabelQualityColumn"), 5030))
+    , LabelHoseColumn(make<TLabel>(this, QStringLiteral("LabelHoseColumn"), 5040))
+    , LabelTankColumn(make<TLabel>(this, QStringLiteral("LabelTankColumn"), 5050))
+    , GroupBoxQuality(new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxQuality"), 5060, this))
+    , LabelQuality(make<TLabel>(this, QStringLiteral("LabelQuality"), 0))
+    , ButtonQualityUp(make<TButton>(this, QStringLiteral("ButtonQualityUp"), 0))
+    , ButtonQualityDown(make<TButton>(this, QStringLiteral("ButtonQualityDown"), 0))
+    , LabelQualityName(make<TLabel>(this, QStringLiteral("LabelQualityName"), 5070))
+    , EditQualityName(make<TEdit>(this, QStringLiteral("EditQualityName"), 0))
+    , LabelItemNumber(make<TLabel>(this, QStringLiteral("LabelItemNumber"), 5075))
+    , EditItemNumber(make<TEdit>(this, QStringLiteral("EditItemNumber"), 0))
+    , ButtonSaveQuality(make<TButton>(this, QStringLiteral("ButtonSaveQuality"), 0))
+    , LabelLengthNote1(make<TLabel>(this, QStringLiteral("LabelLengthNote1"), 5080))
+    , LabelLengthNote2(make<TLabel>(this, QStringLiteral("LabelLengthNote2"), 5090))
+    , context_(std::move(context))
 {
     EditQualityName->setMaxLength(kDesignationLength);
     EditItemNumber->setMaxLength(kDesignationLength);
@@ -243,4 +243,4 @@ void ProductsPage::EditFieldExit(TEdit* field)
         field->setText(fieldCopy_);
 }
 
-} // namespace korvel
+}  // namespace korvel

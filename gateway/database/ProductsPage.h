@@ -97,4 +97,4 @@ private:
     TControl* focused_ = nullptr;
 };
 
-} // namespace korvel
+}  // namespace korvel

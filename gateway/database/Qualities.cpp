@@ -22,7 +22,7 @@ std::optional<QString> firstText(SqliteDatabase& db, const QString& sql, const c
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 int addressIndex(const QString& addressCharacter)
 {
@@ -64,14 +64,22 @@ QString categoryOf(const QString& quality)
 QString categoryText(int category)
 {
     switch (category) {
-    case 10: return QStringLiteral("Öl-, Fett- und Flüssigkeitsmanagement");
-    case 20: return QStringLiteral("Getriebeöl allg.");
-    case 30: return QStringLiteral("Öl für Servolenkung allg.");
-    case 40: return QStringLiteral("Bremsflüssigkeit allg.");
-    case 50: return QStringLiteral("Füllmittel Klimaanlage");
-    case 60: return QStringLiteral("Kühlwasser allg.");
-    case 70: return QStringLiteral("Waschwassser allg.");
-    default: return QStringLiteral("allgemein");
+    case 10:
+        return QStringLiteral("Öl-, Fett- und Flüssigkeitsmanagement");
+    case 20:
+        return QStringLiteral("Getriebeöl allg.");
+    case 30:
+        return QStringLiteral("Öl für Servolenkung allg.");
+    case 40:
+        return QStringLiteral("Bremsflüssigkeit allg.");
+    case 50:
+        return QStringLiteral("Füllmittel Klimaanlage");
+    case 60:
+        return QStringLiteral("Kühlwasser allg.");
+    case 70:
+        return QStringLiteral("Waschwassser allg.");
+    default:
+        return QStringLiteral("allgemein");
     }
 }
 
@@ -140,13 +148,14 @@ QualityDesignation ProduktQualityBezeichnung(SqliteDatabase& db, const QString& 
 PointData AbgabestelleDaten(SqliteDatabase& db, int dvx, int point, const LogLine& log)
 {
     PointData data;
-    SqliteStatement query = db.prepare(QStringLiteral("SELECT Q.*,\n"
-                                                      "       QN.Qualityname,\n"
-                                                      "       QN.Itemnumber\n"
-                                                      "FROM T_QUALITY as Q\n"
-                                                      "     INNER JOIN T_QUALITYNAME as QN ON (Q.Quality = QN.Quality)\n"
-                                                      "WHERE Q.DVX = :DVX\n"
-                                                      "AND   Q.POINT = :POINT;"));
+    SqliteStatement query =
+        db.prepare(QStringLiteral("SELECT Q.*,\n"
+                                  "       QN.Qualityname,\n"
+                                  "       QN.Itemnumber\n"
+                                  "FROM T_QUALITY as Q\n"
+                                  "     INNER JOIN T_QUALITYNAME as QN ON (Q.Quality = QN.Quality)\n"
+                                  "WHERE Q.DVX = :DVX\n"
+                                  "AND   Q.POINT = :POINT;"));
     if (query.bindText(":DVX", QString::number(dvx)) && query.bindText(":POINT", QString::number(point)) &&
         query.step() == SqliteStatement::Step::Row) {
         // Q.* is DVX, POINT, Quality, Account, Tanknumber.
@@ -191,35 +200,34 @@ std::vector<PointRow> controllerPoints(SqliteDatabase& db, int dvx)
 
 bool savePoint(SqliteDatabase& db, int dvx, const PointRow& row, QString* error)
 {
-    return db.executeInTransaction(QStringLiteral("UPDATE T_QUALITY\n"
-                                                  "SET Quality = :QUALITY,\n"
-                                                  "    Account = :ACCOUNT,\n"
-                                                  "    Tanknumber = :TANKNR\n"
-                                                  "WHERE DVX = :DVX\n"
-                                                  "AND POINT = :POINT;"),
-                                   [&](SqliteStatement& s) {
-                                       return s.bindText(":QUALITY", row.quality) &&
-                                              s.bindText(":ACCOUNT", row.account) &&
-                                              s.bindText(":TANKNR", row.tanknumber) &&
-                                              s.bindText(":DVX", QString::number(dvx)) &&
-                                              s.bindText(":POINT", QString::number(row.point));
-                                   },
-                                   error);
+    return db.executeInTransaction(
+        QStringLiteral("UPDATE T_QUALITY\n"
+                       "SET Quality = :QUALITY,\n"
+                       "    Account = :ACCOUNT,\n"
+                       "    Tanknumber = :TANKNR\n"
+                       "WHERE DVX = :DVX\n"
+                       "AND POINT = :POINT;"),
+        [&](SqliteStatement& s) {
+            return s.bindText(":QUALITY", row.quality) && s.bindText(":ACCOUNT", row.account) &&
+                   s.bindText(":TANKNR", row.tanknumber) && s.bindText(":DVX", QString::number(dvx)) &&
+                   s.bindText(":POINT", QString::number(row.point));
+        },
+        error);
 }
 
 bool saveQualityDesignation(SqliteDatabase& db, const QString& quality, const QualityDesignation& designation,
                             QString* error)
 {
-    return db.executeInTransaction(QStringLiteral("UPDATE T_QUALITYNAME\n"
-                                                  "SET Qualityname = :Qualityname,\n"
-                                                  "    Itemnumber = :Itemnumber\n"
-                                                  "WHERE Quality = :Quality;"),
-                                   [&](SqliteStatement& s) {
-                                       return s.bindText(":Qualityname", designation.qualityname) &&
-                                              s.bindText(":Itemnumber", designation.itemnumber) &&
-                                              s.bindText(":Quality", quality);
-                                   },
-                                   error);
+    return db.executeInTransaction(
+        QStringLiteral("UPDATE T_QUALITYNAME\n"
+                       "SET Qualityname = :Qualityname,\n"
+                       "    Itemnumber = :Itemnumber\n"
+                       "WHERE Quality = :Quality;"),
+        [&](SqliteStatement& s) {
+            return s.bindText(":Qualityname", designation.qualityname) &&
+                   s.bindText(":Itemnumber", designation.itemnumber) && s.bindText(":Quality", quality);
+        },
+        error);
 }
 
-} // namespace korvel
+}  // namespace korvel

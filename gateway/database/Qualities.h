@@ -74,4 +74,4 @@ std::optional<QualityDesignation> qualityDesignation(SqliteDatabase& db, const Q
 bool saveQualityDesignation(SqliteDatabase& db, const QString& quality, const QualityDesignation& designation,
                             QString* error = nullptr);
 
-} // namespace korvel
+}  // namespace korvel

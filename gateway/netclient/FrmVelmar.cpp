@@ -13,9 +13,10 @@ constexpr int DataService = 1;
 // Result of a send wrapper whose send raised an exception inside.
 constexpr int SwallowedSendResult = -1;
 
-} // namespace
+}  // namespace
 
-TFormVelmar::TFormVelmar(QObject* parent) : QObject(parent)
+TFormVelmar::TFormVelmar(QObject* parent)
+    : QObject(parent)
 {
     QovSimpleService3Order = CreateServiceComponent(OrderService);
     QovSimpleService3Data = CreateServiceComponent(DataService);
@@ -77,18 +78,18 @@ void TFormVelmar::StartService(TQovSimpleService3* component, const QString& ser
              start.LDLoc + QLatin1Char(' ') + start.LInfo);
 }
 
-int TFormVelmar::OrderServiceStart(const QString& LDId, const QString& LDLoc, QChar LDiQual, QChar LDoQual,
-                                   int LPrio, const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince,
-                                   bool LLogin, bool LDebug)
+int TFormVelmar::OrderServiceStart(const QString& LDId, const QString& LDLoc, QChar LDiQual, QChar LDoQual, int LPrio,
+                                   const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince, bool LLogin,
+                                   bool LDebug)
 {
     StartService(QovSimpleService3Order, QStringLiteral("OrderService"),
                  {LDId, LDLoc, LDiQual, LDoQual, LPrio, Key, LInfo, LRep, LSince, LLogin, LDebug});
     return 1;
 }
 
-int TFormVelmar::DataServiceStart(const QString& LDId, const QString& LDLoc, QChar LDiQual, QChar LDoQual,
-                                  int LPrio, const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince,
-                                  bool LLogin, bool LDebug)
+int TFormVelmar::DataServiceStart(const QString& LDId, const QString& LDLoc, QChar LDiQual, QChar LDoQual, int LPrio,
+                                  const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince, bool LLogin,
+                                  bool LDebug)
 {
     StartService(QovSimpleService3Data, QStringLiteral("DataService"),
                  {LDId, LDLoc, LDiQual, LDoQual, LPrio, Key, LInfo, LRep, LSince, LLogin, LDebug});
@@ -178,8 +179,7 @@ IQovSend* TFormVelmar::DataServiceReadData()
     return ReadFrom(QovSimpleService3Data, QStringLiteral("DataService"));
 }
 
-int TFormVelmar::SendThrough(TQovSimpleService3* component, IQovSend* sData, bool UseHader,
-                             const QString& serviceName)
+int TFormVelmar::SendThrough(TQovSimpleService3* component, IQovSend* sData, bool UseHader, const QString& serviceName)
 {
     if (!Activated(component))
         return -1;
@@ -204,8 +204,7 @@ int TFormVelmar::DataServiceSendData(IQovSend* sData, bool UseHader)
 int TFormVelmar::OrderServiceDoSimpleQuery(QChar RefId, const QString& RefStr, qint64 QTime, int Pos)
 {
     WriteLog(QStringLiteral("FormVelmar.OrderService.SimpleQuery:Auftrag=") + RefStr + QStringLiteral(" Pos=") +
-             QString::number(Pos) + QStringLiteral(" ID=") + RefId + QStringLiteral(" Time=") +
-             QString::number(QTime));
+             QString::number(Pos) + QStringLiteral(" ID=") + RefId + QStringLiteral(" Time=") + QString::number(QTime));
     TQovSimpleService3* order = Activated(QovSimpleService3Order);
     return order ? order->DoSimpleQuery(RefId, RefStr, QTime, Pos) : -1;
 }
@@ -270,7 +269,9 @@ void TFormVelmar::DataServiceDestroy()
     DestroyComponent(QovSimpleService3Data);
 }
 
-void TFormVelmar::DebugShow(IQovSend*, const QString&, bool) {}
+void TFormVelmar::DebugShow(IQovSend*, const QString&, bool)
+{
+}
 
 void TFormVelmar::FormDestroy()
 {
@@ -286,4 +287,4 @@ void TFormVelmar::FormDestroy()
     ForwardedEvent.Service = 0;
 }
 
-} // namespace korvel
+}  // namespace korvel

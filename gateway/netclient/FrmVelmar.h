@@ -49,8 +49,7 @@ public:
                           const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince, bool LLogin,
                           bool LDebug);
     int DataServiceStart(const QString& LDId, const QString& LDLoc, QChar LDiQual, QChar LDoQual, int LPrio,
-                         const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince, bool LLogin,
-                         bool LDebug);
+                         const QString& Key, const QString& LInfo, QChar LRep, qint64 LSince, bool LLogin, bool LDebug);
 
     // ---- Wrappers ----------------------------------------------------------------------------
     bool OrderServiceActive(bool AnAus);
@@ -145,4 +144,4 @@ private:
     QDateTime failedIni_;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -40,7 +40,9 @@ void TFormVelmar::BindOrderListEvents()
             WriteLog(QString::fromLatin1(line) + FileName);
         };
     };
-    c.OnCrash = [this](TQovControl3*, IQovSend*, IQovOrder*, QString&) { WriteLog(QStringLiteral("QovControl.Crash")); };
+    c.OnCrash = [this](TQovControl3*, IQovSend*, IQovOrder*, QString&) {
+        WriteLog(QStringLiteral("QovControl.Crash"));
+    };
     c.OnFinished = withFile("QovControl.Finished ");
     c.OnInterrupted = withFile("QovControl.Interrupted ");
     c.OnResume = withFile("QovControl.Resume ");
@@ -104,4 +106,4 @@ void TFormVelmar::ButtonaktualisierenClick()
     QovControl31->setActive(true);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,7 +9,7 @@ namespace {
 constexpr int MinRowHeight = 16;
 constexpr int NewColumnWidth = 75;
 
-} // namespace
+}  // namespace
 
 void TDrawGrid::setColCount(int count)
 {
@@ -73,4 +73,4 @@ void TLedPanel::setColor(TLedColor color)
     emit changed();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -14,7 +14,10 @@ namespace korvel {
 class TDrawGrid : public QObject {
     Q_OBJECT
 public:
-    explicit TDrawGrid(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TDrawGrid(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     int ColCount() const { return colWidths_.size(); }
     void setColCount(int count);
@@ -64,19 +67,34 @@ enum class TLedColor { Gray, Green, Red };
 class TLedPanel : public QObject {
     Q_OBJECT
 public:
-    explicit TLedPanel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit TLedPanel(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
     TLedColor Color() const { return color_; }
     void setColor(TLedColor color);
 signals:
     void changed();
+
 private:
     TLedColor color_ = TLedColor::Gray;
 };
 
 // Images of the list, by index (the view draws them).
 enum TOrderImage : int {
-    imgCheckB = 0, imgCheckR, imgCheckG, imgCheckY, imgNew, imgDanger, imgLocked, imgPause, imgUndef,
-    imgUnfinished, imgWorking, imgCar, imgNone = -1
+    imgCheckB = 0,
+    imgCheckR,
+    imgCheckG,
+    imgCheckY,
+    imgNew,
+    imgDanger,
+    imgLocked,
+    imgPause,
+    imgUndef,
+    imgUnfinished,
+    imgWorking,
+    imgCar,
+    imgNone = -1
 };
 
 enum class TCellBackground { Grid, Highlight, SelOrder, OtherOrder };
@@ -89,4 +107,4 @@ struct TGridCell {
     TCellBackground Background = TCellBackground::Grid;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -15,10 +15,12 @@ bool isAnchored(const QString& path)
            path.startsWith(QLatin1Char('/')) || (path.size() > 1 && path.at(1) == QLatin1Char(':'));
 }
 
-} // namespace
+}  // namespace
 
 TQovControl3::TQovControl3(QObject* parent)
-    : QObject(parent), FTimer1(500, this), FTimer2(5000, this)
+    : QObject(parent)
+    , FTimer1(500, this)
+    , FTimer2(5000, this)
 {
     connect(&FTimer1, &Timer::onTimer, this, &TQovControl3::StatusTimerFired);
     connect(&FTimer2, &Timer::onTimer, this, &TQovControl3::QueryTimedOut);
@@ -154,4 +156,4 @@ void TQovControl3::setTimeout(int ms)
     FTimer2.setInterval(ms);
 }
 
-} // namespace korvel
+}  // namespace korvel

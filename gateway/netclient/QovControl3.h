@@ -60,9 +60,11 @@ public:
     using TNotifyEvent = std::function<void(TQovControl3* Sender)>;
     using TCountEvent = std::function<void(TQovControl3* Sender, int count)>;
     // A handler that sets Suppress takes the record over (it is neither taken in nor freed).
-    using TBeforeDataEvent = std::function<void(TQovControl3* Sender, IQovSend* SendObj, QChar Operation, bool& Suppress)>;
+    using TBeforeDataEvent =
+        std::function<void(TQovControl3* Sender, IQovSend* SendObj, QChar Operation, bool& Suppress)>;
     using TBeforeDeleteEvent = std::function<void(TQovControl3* Sender, IQovSend* SendObj, bool Selected)>;
-    using TOrderEvent = std::function<void(TQovControl3* Sender, IQovSend* SendObj, IQovOrder* OrderObj, QString& FileName)>;
+    using TOrderEvent =
+        std::function<void(TQovControl3* Sender, IQovSend* SendObj, IQovOrder* OrderObj, QString& FileName)>;
     using LogWriter = std::function<void(const QString&)>;
 
     static constexpr unsigned DefaultOtherOrderColor = 12713983;  // light yellow (BGR)
@@ -305,4 +307,4 @@ private:
     LogWriter log_;
 };
 
-} // namespace korvel
+}  // namespace korvel

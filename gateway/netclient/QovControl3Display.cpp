@@ -19,12 +19,12 @@ bool sortUp = true;
 
 const int OrderHeaders[] = {20, 29, 30, 31, 32};
 const int HistHeaders[] = {31, 33, 34, 28};
-const TSortMode OrderColumnModes[] = {TSortMode::sOrder, TSortMode::sPos, TSortMode::sOrderState,
-                                      TSortMode::sLicPlate, TSortMode::sOrderText};
+const TSortMode OrderColumnModes[] = {TSortMode::sOrder, TSortMode::sPos, TSortMode::sOrderState, TSortMode::sLicPlate,
+                                      TSortMode::sOrderText};
 const TSortMode HistColumnModes[] = {TSortMode::sLicPlate, TSortMode::sService, TSortMode::sResultDate,
                                      TSortMode::sResultText};
 
-} // namespace
+}  // namespace
 
 bool TQovControl3::SortUp()
 {
@@ -133,8 +133,8 @@ TGridCell TQovControl3::OrderCell(int col, const TQovOrderEntry& entry, int row)
     const bool selected = !FOrder.isEmpty() && entry.Order == FOrder && entry.Pos == FPos;
     cell.Bold = entry.Own;
     if (entry.Own)
-        cell.Background = focused ? TCellBackground::Highlight
-                                  : (selected ? TCellBackground::SelOrder : TCellBackground::Grid);
+        cell.Background =
+            focused ? TCellBackground::Highlight : (selected ? TCellBackground::SelOrder : TCellBackground::Grid);
     else
         cell.Background = focused ? TCellBackground::OtherOrder : TCellBackground::Grid;
     switch (col) {
@@ -143,16 +143,23 @@ TGridCell TQovControl3::OrderCell(int col, const TQovOrderEntry& entry, int row)
         if (ShowVehicle)
             cell.Image = HasVehicle(row - 1) ? imgCar : imgNew;
         break;
-    case 1: cell.Text = QString::number(entry.Pos); break;
+    case 1:
+        cell.Text = QString::number(entry.Pos);
+        break;
     case 2: {
         const TStateCell state = StateCell(entry.State, entry.ResultCode, entry.RealDLoc == FDLoc);
         cell.Image = state.Image;
         cell.Text = state.Text;
         break;
     }
-    case 3: cell.Text = entry.LicPlate; break;
-    case 4: cell.Text = entry.OrderText; break;
-    default: break;
+    case 3:
+        cell.Text = entry.LicPlate;
+        break;
+    case 4:
+        cell.Text = entry.OrderText;
+        break;
+    default:
+        break;
     }
     return cell;
 }
@@ -161,15 +168,23 @@ TGridCell TQovControl3::ResultCell(int col, const TQovResultEntry& entry) const
 {
     TGridCell cell;
     switch (col) {
-    case 0: cell.Text = entry.LicPlate; break;
+    case 0:
+        cell.Text = entry.LicPlate;
+        break;
     case 1: {
-        const TQovServInfo3* service = ResultInfo == TResultInfo::riInfoText ? FindServiceEntry(entry.ServiceDId) : nullptr;
+        const TQovServInfo3* service =
+            ResultInfo == TResultInfo::riInfoText ? FindServiceEntry(entry.ServiceDId) : nullptr;
         cell.Text = service ? service->Info : entry.ServiceDId;
         break;
     }
-    case 2: cell.Text = entry.TimeText; break;
-    case 3: cell.Text = entry.ResultText; break;
-    default: break;
+    case 2:
+        cell.Text = entry.TimeText;
+        break;
+    case 3:
+        cell.Text = entry.ResultText;
+        break;
+    default:
+        break;
     }
     return cell;
 }
@@ -182,13 +197,21 @@ QString TQovControl3::OrderLine(const TQovOrderEntry& entry) const
                              entry.VehManufac + QStringLiteral(", ") + entry.VehModell;
     const QString result = QStringLiteral(": \"") + ResultCodeText(entry.ResultCode) + QLatin1Char('"');
     switch (entry.State.unicode()) {
-    case u' ': return Str(21) + customer;
-    case u'!': return Str(26) + QLatin1Char(' ') + customer;
-    case u'A': return Str(22) + QLatin1Char(' ') + entry.RealStartText + QLatin1Char(' ') + Str(23) + QLatin1Char(' ') + entry.RealDLoc;
-    case u'F': return Str(24) + QLatin1Char(' ') + entry.RealEndText + QLatin1Char(' ') + Str(28) + result;
-    case u'I': return Str(27) + QLatin1Char(' ') + entry.RealEndText;
-    case u'T': return Str(25) + QLatin1Char(' ') + entry.RealEndText + QLatin1Char(' ') + Str(28) + result;
-    default: return {};
+    case u' ':
+        return Str(21) + customer;
+    case u'!':
+        return Str(26) + QLatin1Char(' ') + customer;
+    case u'A':
+        return Str(22) + QLatin1Char(' ') + entry.RealStartText + QLatin1Char(' ') + Str(23) + QLatin1Char(' ') +
+               entry.RealDLoc;
+    case u'F':
+        return Str(24) + QLatin1Char(' ') + entry.RealEndText + QLatin1Char(' ') + Str(28) + result;
+    case u'I':
+        return Str(27) + QLatin1Char(' ') + entry.RealEndText;
+    case u'T':
+        return Str(25) + QLatin1Char(' ') + entry.RealEndText + QLatin1Char(' ') + Str(28) + result;
+    default:
+        return {};
     }
 }
 
@@ -277,9 +300,8 @@ void TQovControl3::SortList(bool Up)
             FSelOrderCache = -1;
         }
     } else if (FResultList.size() > 2 && SortsResults(sortMode_)) {
-        std::stable_sort(FResultList.begin(), FResultList.end(), [&](const auto& a, const auto& b) {
-            return ResultPrecedes(*a, *b, sortMode_, Up);
-        });
+        std::stable_sort(FResultList.begin(), FResultList.end(),
+                         [&](const auto& a, const auto& b) { return ResultPrecedes(*a, *b, sortMode_, Up); });
     }
     InvalidateGrid();
 }
@@ -297,9 +319,10 @@ void TQovControl3::PlaceSorted(TQovOrderEntry* entry)
     if (it == list.end())
         return;
     list.erase(it);
-    auto place = std::upper_bound(list.begin(), list.end(), entry, [&](const TQovOrderEntry* a, const TQovOrderEntry* b) {
-        return OrderPrecedes(*a, *b, sortMode_, sortUp, FDLoc);
-    });
+    auto place =
+        std::upper_bound(list.begin(), list.end(), entry, [&](const TQovOrderEntry* a, const TQovOrderEntry* b) {
+            return OrderPrecedes(*a, *b, sortMode_, sortUp, FDLoc);
+        });
     list.insert(place, entry);
     FSelOrderCache = -1;
 }
@@ -317,4 +340,4 @@ void TQovControl3::AfterOrderListChange(TQovOrderEntry* changed)
     InvalidateGrid();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -64,9 +64,12 @@ int compareOrders(const TQovOrderEntry& a, const TQovOrderEntry& b, TSortMode mo
     switch (mode) {
     case TSortMode::sOrder:
     case TSortMode::sPos:
-    case TSortMode::sLicPlate: return compareByReference(a, b, mode);
-    case TSortMode::sPlannedStart: return compareTime(a.PlannedStart, b.PlannedStart);
-    case TSortMode::sCustName: return compareText(a.CustLastName, b.CustLastName);
+    case TSortMode::sLicPlate:
+        return compareByReference(a, b, mode);
+    case TSortMode::sPlannedStart:
+        return compareTime(a.PlannedStart, b.PlannedStart);
+    case TSortMode::sCustName:
+        return compareText(a.CustLastName, b.CustLastName);
     case TSortMode::sOrderState:
         c = compareNumber(stateKey(a, ownDLoc), stateKey(b, ownDLoc));
         if (c == 0)
@@ -75,7 +78,8 @@ int compareOrders(const TQovOrderEntry& a, const TQovOrderEntry& b, TSortMode mo
     case TSortMode::sOrderText:
         c = compareText(a.OrderText, b.OrderText);
         return c != 0 ? c : compareText(a.Order, b.Order);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -84,15 +88,20 @@ int compareResults(const TQovResultEntry& a, const TQovResultEntry& b, TSortMode
     switch (mode) {
     case TSortMode::sOrder:
     case TSortMode::sPos:
-    case TSortMode::sLicPlate: return compareByReference(a, b, mode);
-    case TSortMode::sService: return compareText(a.ServiceDId, b.ServiceDId);
-    case TSortMode::sResultDate: return compareTime(a.Time, b.Time);
-    case TSortMode::sResultText: return compareText(a.ResultText, b.ResultText);
-    default: return 0;
+    case TSortMode::sLicPlate:
+        return compareByReference(a, b, mode);
+    case TSortMode::sService:
+        return compareText(a.ServiceDId, b.ServiceDId);
+    case TSortMode::sResultDate:
+        return compareTime(a.Time, b.Time);
+    case TSortMode::sResultText:
+        return compareText(a.ResultText, b.ResultText);
+    default:
+        return 0;
     }
 }
 
-} // namespace
+}  // namespace
 
 QString QovText(const QOVCHAR* text)
 {
@@ -196,9 +205,11 @@ bool SortsResults(TSortMode mode)
     case TSortMode::sLicPlate:
     case TSortMode::sService:
     case TSortMode::sResultDate:
-    case TSortMode::sResultText: return true;
-    default: return false;
+    case TSortMode::sResultText:
+        return true;
+    default:
+        return false;
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -13,7 +13,16 @@
 namespace korvel {
 
 enum class TSortMode {
-    sOrder, sPos, sLicPlate, sPlannedStart, sCustName, sOrderState, sService, sResultDate, sOrderText, sResultText
+    sOrder,
+    sPos,
+    sLicPlate,
+    sPlannedStart,
+    sCustName,
+    sOrderState,
+    sService,
+    sResultDate,
+    sOrderText,
+    sResultText
 };
 
 QString QovText(const QOVCHAR* text);
@@ -79,4 +88,4 @@ bool ResultPrecedes(const TQovResultEntry& a, const TQovResultEntry& b, TSortMod
 bool SortsOrders(TSortMode mode);
 bool SortsResults(TSortMode mode);
 
-} // namespace korvel
+}  // namespace korvel

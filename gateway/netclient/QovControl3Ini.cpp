@@ -38,7 +38,7 @@ QStringList deviceIds(const QString& list)
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 QString TQovControl3::IniError(const QString& what) const
 {
@@ -245,9 +245,11 @@ void TQovControl3::WriteColumnWidths()
     }
     ini_.load();
     for (int i = 0; i < orderWidths_.size(); ++i)
-        ini_.writeString(QStringLiteral("DISPLAY_ORDER"), QLatin1String(OrderWidthKeys[i]), QString::number(orderWidths_[i]));
+        ini_.writeString(QStringLiteral("DISPLAY_ORDER"), QLatin1String(OrderWidthKeys[i]),
+                         QString::number(orderWidths_[i]));
     for (int i = 0; i < histWidths_.size(); ++i)
-        ini_.writeString(QStringLiteral("DISPLAY_HIST"), QLatin1String(HistWidthKeys[i]), QString::number(histWidths_[i]));
+        ini_.writeString(QStringLiteral("DISPLAY_HIST"), QLatin1String(HistWidthKeys[i]),
+                         QString::number(histWidths_[i]));
     QString error;
     if (!ini_.save(&error)) {
         WriteLog(QStringLiteral("TQovControl3: ") + iniPath_ + QStringLiteral(": ") + error);
@@ -256,4 +258,4 @@ void TQovControl3::WriteColumnWidths()
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

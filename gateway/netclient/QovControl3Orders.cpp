@@ -12,7 +12,7 @@ namespace {
 
 constexpr int NotAllowed = -1;
 
-} // namespace
+}  // namespace
 
 bool TQovControl3::IsOwnActive(const TQovOrderEntry& entry) const
 {
@@ -21,7 +21,8 @@ bool TQovControl3::IsOwnActive(const TQovOrderEntry& entry) const
 
 bool TQovControl3::OwnOrderIsActive() const
 {
-    return std::any_of(FOrderList.begin(), FOrderList.end(), [this](const TQovOrderEntry* e) { return IsOwnActive(*e); });
+    return std::any_of(FOrderList.begin(), FOrderList.end(),
+                       [this](const TQovOrderEntry* e) { return IsOwnActive(*e); });
 }
 
 int TQovControl3::IndexInCurList(const TQovOrderEntry* entry) const
@@ -64,7 +65,8 @@ void TQovControl3::SetSelOrder(int Value)
     }
     TQovOrderEntry& entry = *list[Value];
     const QChar state = entry.State;
-    bool allowed = state == u' ' || state == u'I' || (state == u'F' && UseFinished) || (state == u'A' && MultiOrderSelect);
+    bool allowed =
+        state == u' ' || state == u'I' || (state == u'F' && UseFinished) || (state == u'A' && MultiOrderSelect);
     if (displayAll_ && !entry.Own)
         allowed = false;
     const int selected = GetSelOrder();
@@ -183,10 +185,14 @@ int TQovControl3::UnFinishOrder(QChar ResCode, const QString& ResText, const QSt
 const TQovControl3::TOrderEvent& TQovControl3::StateEvent(QChar state) const
 {
     switch (state.unicode()) {
-    case u'F': return OnFinished;
-    case u'I': return OnInterrupted;
-    case u'!': return OnUnFinished;
-    default: return OnTerminated;
+    case u'F':
+        return OnFinished;
+    case u'I':
+        return OnInterrupted;
+    case u'!':
+        return OnUnFinished;
+    default:
+        return OnTerminated;
     }
 }
 
@@ -257,4 +263,4 @@ int TQovControl3::InsertSend(IQovSend* SendObj)
     return result;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -13,7 +13,7 @@ constexpr qint64 EmptyTime = -1;
 constexpr int AnyPos = -5;
 constexpr int NoOrderService = -13;
 
-} // namespace
+}  // namespace
 
 int TQovControl3::QueryOrder(const QString& OrderStr, int Pos)
 {
@@ -46,9 +46,12 @@ int TQovControl3::QueryVehicle(const QString& LicPlate)
 QChar TQovControl3::ResultRefId() const
 {
     switch (ResultRef) {
-    case TResultRef::rrLicensePlate: return u'3';
-    case TResultRef::rrVehicleIdentification: return u'4';
-    case TResultRef::rrOrder: return u'5';
+    case TResultRef::rrLicensePlate:
+        return u'3';
+    case TResultRef::rrVehicleIdentification:
+        return u'4';
+    case TResultRef::rrOrder:
+        return u'5';
     }
     return u'3';
 }
@@ -144,4 +147,4 @@ int TQovControl3::SearchOrder(int Start, const QString& OrderStr, int& Pos, bool
     return -1;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -21,17 +21,23 @@ QChar referenceId(IQovSend* record)
     return ref ? QChar(ref->GetId()) : QChar();
 }
 
-} // namespace
+}  // namespace
 
 QString TQovControl3::StateText(TQovSimpleService3* service) const
 {
     switch (service ? service->GetState() : NOT_CONNECTED) {
-    case LOST: return Str(1);
-    case NOT_CONNECTED: return Str(2);
-    case CONNECTED: return Str(3);
-    case LOGGED_IN: return Str(4);
-    case DATA_WAITING: return Str(5);
-    default: return {};
+    case LOST:
+        return Str(1);
+    case NOT_CONNECTED:
+        return Str(2);
+    case CONNECTED:
+        return Str(3);
+    case LOGGED_IN:
+        return Str(4);
+    case DATA_WAITING:
+        return Str(5);
+    default:
+        return {};
     }
 }
 
@@ -65,7 +71,8 @@ void TQovControl3::ServiceEvent(TQovSimpleService3* sender, QOV_NOTIFY reason)
             TakeRecordIn(std::move(record));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     --serviceEventDepth_;
 }
@@ -88,8 +95,8 @@ void TQovControl3::TakeRecordIn(QovPtr<IQovSend> record)
         record.release();  // the handler has it now
         // Only the end of the running query's kind ends it: a vehicle query's end must
         // not cut the order query short.
-        const bool endsQuery = mode_ == TMode::mHistory ? refId == u'3' || refId == u'4' || refId == u'5'
-                                                        : refId == u'5';
+        const bool endsQuery =
+            mode_ == TMode::mHistory ? refId == u'3' || refId == u'4' || refId == u'5' : refId == u'5';
         if (FQueryIsRunning && operation == u'E' && endsQuery)
             QueryStepEnd();
         return;
@@ -174,7 +181,8 @@ void TQovControl3::TakeOrder(QovPtr<IQovSend> record, QChar operation)
             InsertOrder(changed);
         }
         break;
-    default: break;  // queries and anything else are not kept
+    default:
+        break;  // queries and anything else are not kept
     }
     AfterOrderListChange(changed);
     if (endStep && FQueryIsRunning)
@@ -191,7 +199,7 @@ std::vector<TQovOrderEntry*>::iterator orderPlace(std::vector<TQovOrderEntry*>& 
     });
 }
 
-} // namespace
+}  // namespace
 
 void TQovControl3::InsertOrder(TQovOrderEntry* entry)
 {
@@ -279,7 +287,8 @@ void TQovControl3::TakeVehicle(QovPtr<IQovSend> record, QChar operation)
         if (!matched)
             FVehicleList.push_back(makeEntry());
         break;
-    default: break;
+    default:
+        break;
     }
     InvalidateGrid();
 }
@@ -339,7 +348,8 @@ void TQovControl3::TakeResult(QovPtr<IQovSend> record, QChar operation)
         if (!matched)
             insert();
         break;
-    default: break;
+    default:
+        break;
     }
     UpdateGridRows();
     SortCurrent();
@@ -347,4 +357,4 @@ void TQovControl3::TakeResult(QovPtr<IQovSend> record, QChar operation)
         QueryStepEnd();
 }
 
-} // namespace korvel
+}  // namespace korvel

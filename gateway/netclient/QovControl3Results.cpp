@@ -24,7 +24,7 @@ QString fileOf(IQovSend* send)
     return QString::fromUtf16(path);
 }
 
-} // namespace
+}  // namespace
 
 int TQovControl3::StoreResult(IQovReference* RefObj, int Pos, const QString& OrderDId, const QString& ResText,
                               const QString& Filename)
@@ -157,4 +157,4 @@ IQovVehicle* TQovControl3::GetVehicle()
     return nullptr;
 }
 
-} // namespace korvel
+}  // namespace korvel

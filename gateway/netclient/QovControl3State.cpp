@@ -34,7 +34,7 @@ bool imagesOf(const List& list, QByteArray& out)
     return SaveSendImages(records, out);
 }
 
-} // namespace
+}  // namespace
 
 void TQovControl3::WriteStateFiles()
 {
@@ -51,8 +51,8 @@ void TQovControl3::WriteStateFiles()
     if (written)
         return;
     WriteLog(QStringLiteral("TQovControl3: saving state in ") + saveDir_ + QStringLiteral(": ") + error);
-    Dialogs::messageBox(QStringLiteral("Can't write to ") + saveDir_, QStringLiteral("TQovControl3: Error saving state"),
-                        DlgOk, DialogIcon::Error);
+    Dialogs::messageBox(QStringLiteral("Can't write to ") + saveDir_,
+                        QStringLiteral("TQovControl3: Error saving state"), DlgOk, DialogIcon::Error);
 }
 
 bool TQovControl3::LoadStateFile(const QString& path, QChar refId, std::vector<QovPtr<IQovSend>>& records)
@@ -150,4 +150,4 @@ void TQovControl3::RestoreState()
         WriteStateFiles();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -46,7 +46,7 @@ const char* const StringTable[] = {
     "Liste kann nicht gelöscht werden solange Auftragsposition aktiv ist",
 };
 
-} // namespace
+}  // namespace
 
 QString TQovControl3::Str(int id)
 {
@@ -68,26 +68,41 @@ QString ResultCodeText(QChar code)
 TStateCell StateCell(QChar state, QChar resultCode, bool ownLocation)
 {
     switch (state.unicode()) {
-    case u' ': return {imgNew, QString()};
-    case u'!': return {imgUnfinished, TQovControl3::Str(17)};
-    case u'A': return ownLocation ? TStateCell{imgWorking, TQovControl3::Str(14)} : TStateCell{imgLocked, TQovControl3::Str(15)};
+    case u' ':
+        return {imgNew, QString()};
+    case u'!':
+        return {imgUnfinished, TQovControl3::Str(17)};
+    case u'A':
+        return ownLocation ? TStateCell{imgWorking, TQovControl3::Str(14)}
+                           : TStateCell{imgLocked, TQovControl3::Str(15)};
     case u'F': {
         int image = imgCheckB;
         switch (resultCode.unicode()) {
-        case u'1': image = imgCheckG; break;
-        case u'2': image = imgCheckY; break;
-        case u'3': image = imgCheckR; break;
-        case u'4': image = imgDanger; break;
-        default: break;
+        case u'1':
+            image = imgCheckG;
+            break;
+        case u'2':
+            image = imgCheckY;
+            break;
+        case u'3':
+            image = imgCheckR;
+            break;
+        case u'4':
+            image = imgDanger;
+            break;
+        default:
+            break;
         }
         return {image, TQovControl3::Str(16)};
     }
-    case u'I': return {imgPause, TQovControl3::Str(18)};
+    case u'I':
+        return {imgPause, TQovControl3::Str(18)};
     case u'T':
         return {imgUndef, resultCode == u'7' ? TQovControl3::Str(10) + QStringLiteral(", ") + TQovControl3::Str(11)
                                              : TQovControl3::Str(10)};
-    default: return {imgUndef, TQovControl3::Str(19)};
+    default:
+        return {imgUndef, TQovControl3::Str(19)};
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -20,4 +20,4 @@ struct TStateCell {
 // that runs at the control's own location.
 TStateCell StateCell(QChar state, QChar resultCode, bool ownLocation);
 
-} // namespace korvel
+}  // namespace korvel

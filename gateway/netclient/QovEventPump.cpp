@@ -17,7 +17,7 @@ QPointer<QSocketNotifier>& installedPump()
     return pump;
 }
 
-} // namespace
+}  // namespace
 
 void QovEventPump::ensure()
 {
@@ -39,4 +39,4 @@ void QovEventPump::ensure()
     installedPump() = notifier;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -12,4 +12,4 @@ public:
     static void ensure();
 };
 
-} // namespace korvel
+}  // namespace korvel

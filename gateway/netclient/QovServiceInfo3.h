@@ -24,4 +24,4 @@ public:
     TQovServType SType = TQovServType::stData;
 };
 
-} // namespace korvel
+}  // namespace korvel

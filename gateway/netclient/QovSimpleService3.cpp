@@ -38,9 +38,10 @@ void reportException(const QString& exceptionClass, const QString& message)
 // Stands for the program's module instance; the library only traces it.
 char moduleInstance;
 
-} // namespace
+}  // namespace
 
-TQovSimpleService3::TQovSimpleService3(QObject* parent) : QObject(parent)
+TQovSimpleService3::TQovSimpleService3(QObject* parent)
+    : QObject(parent)
 {
     QovEventPump::ensure();
     window_ = QovCreateWindow(&TQovSimpleService3::WindowProc, this);
@@ -83,9 +84,9 @@ void TQovSimpleService3::CreateService()
     lastError_ = -1;
     if (Info.isEmpty() || DId.isEmpty() || DLoc.isEmpty() || Key.isEmpty())
         return;
-    service_ = CreateQovService(&moduleInstance, qov(DId), qov(DLoc), DiQual.unicode(), DoQual.unicode(), Prio,
-                                qov(Key), qov(Info), Resend.unicode(), ResendSince, qovBool(LoginOnActive),
-                                qovBool(Debug));
+    service_ =
+        CreateQovService(&moduleInstance, qov(DId), qov(DLoc), DiQual.unicode(), DoQual.unicode(), Prio, qov(Key),
+                         qov(Info), Resend.unicode(), ResendSince, qovBool(LoginOnActive), qovBool(Debug));
     if (service_ == nullptr)
         return;
     lastError_ = 0;
@@ -157,11 +158,20 @@ void TQovSimpleService3::Notify(QOV_NOTIFY reason)
 {
     const TStateEvent* handler = nullptr;
     switch (reason) {
-    case QOV_CONNECT: handler = &OnConnect; break;
-    case QOV_CONNECTION_LOST: handler = &OnConnectionLost; break;
-    case QOV_DATA_WAITING: handler = &OnDataWaiting; break;
-    case QOV_ALL_SENT: handler = &OnAllSent; break;
-    default: return;  // errors and messages are not events of this component
+    case QOV_CONNECT:
+        handler = &OnConnect;
+        break;
+    case QOV_CONNECTION_LOST:
+        handler = &OnConnectionLost;
+        break;
+    case QOV_DATA_WAITING:
+        handler = &OnDataWaiting;
+        break;
+    case QOV_ALL_SENT:
+        handler = &OnAllSent;
+        break;
+    default:
+        return;  // errors and messages are not events of this component
     }
     if (*handler)
         (*handler)(this, reason);
@@ -230,4 +240,4 @@ int TQovSimpleService3::GetLastError()
     return service_ ? service_->GetLastError() : lastError_;
 }
 
-} // namespace korvel
+}  // namespace korvel

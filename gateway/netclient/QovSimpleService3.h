@@ -102,4 +102,4 @@ private:
     bool renewWindow_ = false;  // the window is renewed once the handler returns
 };
 
-} // namespace korvel
+}  // namespace korvel

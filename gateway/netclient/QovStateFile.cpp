@@ -28,7 +28,7 @@ int32_t QOVCALL readImage(void* user, void* data, int32_t len)
     return len;
 }
 
-} // namespace
+}  // namespace
 
 bool SaveSendImages(const std::vector<IQovSend*>& records, QByteArray& out)
 {
@@ -62,4 +62,4 @@ bool LoadSendImages(const QByteArray& bytes, QChar refId, std::vector<QovPtr<IQo
     return true;
 }
 
-} // namespace korvel
+}  // namespace korvel

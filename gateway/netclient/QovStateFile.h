@@ -22,4 +22,4 @@ bool SaveSendImages(const std::vector<IQovSend*>& records, QByteArray& out);
 // and no record is returned then.
 bool LoadSendImages(const QByteArray& bytes, QChar refId, std::vector<QovPtr<IQovSend>>& records, QString* error);
 
-} // namespace korvel
+}  // namespace korvel

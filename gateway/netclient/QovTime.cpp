@@ -10,7 +10,7 @@ namespace {
 
 constexpr int TimeFieldChars = 14;
 
-} // namespace
+}  // namespace
 
 qint64 TFormVelmar::EncodeQovTime(const QDateTime& t)
 {
@@ -51,4 +51,4 @@ QString TFormVelmar::DecodeQovTimeS(qint64 t)
            when.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -15,7 +15,7 @@ const QString BaseDataServiceInfo = QStringLiteral("Öl-, Fett- und Flüssigkeit
 const QString DataServicePrefix = QStringLiteral("QOVTXOM");
 constexpr int AnnounceWaitMs = 30;
 
-} // namespace
+}  // namespace
 
 QStringList TFormMain::DataServiceQualities() const
 {
@@ -115,4 +115,4 @@ void TFormMain::FinishDataServiceRegistration()
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 NeverStartedSeconds = 30;
 constexpr qint64 NeverFinishedSeconds = 60;
 
-} // namespace
+}  // namespace
 
 void TFormMain::DVX_ORDER_ACTIV(const QString& Auftrag, quint8 DVX)
 {
@@ -133,4 +133,4 @@ void TFormMain::ButtonABORTClick()
         SendOrderChange(send, u'T', u'5', u'D', QStringLiteral("order aborted"), QStringLiteral("ABORT-Button:"));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -59,8 +59,22 @@ enum : int { DATE = 0, MENGE = 1, GERAET = 2, POINT = 3, QUALITY = 4, USERNAME =
 // END_CODE: the result code of the device's end report; END_IDENT: that report's date and
 // time. Both are empty for an interrupted row, which has no end report yet.
 namespace ActiveColumn {
-enum : int { ORDER = 0, DATE_TIME = 1, ABG_MENGE = 2, QUALITY = 3, POS = 4, USERNAME = 5, STATUS = 6,
-             GERAET = 7, RESULT = 8, KOMM = 9, PLAN_IST = 10, PLAN_TOTAL = 11, END_CODE = 12, END_IDENT = 13 };
+enum : int {
+    ORDER = 0,
+    DATE_TIME = 1,
+    ABG_MENGE = 2,
+    QUALITY = 3,
+    POS = 4,
+    USERNAME = 5,
+    STATUS = 6,
+    GERAET = 7,
+    RESULT = 8,
+    KOMM = 9,
+    PLAN_IST = 10,
+    PLAN_TOTAL = 11,
+    END_CODE = 12,
+    END_IDENT = 13
+};
 }
 // Results the network has received, caption the key point + device: an interrupted one
 // (END_IDENT empty; REPORTED litres so far, until its end report brings the rest) or an end
@@ -103,8 +117,8 @@ public:
     // Released and running dispensings, key point + device; states in order/OrderLife.h.
     // Rows survive restarts in "Orderlist.dat"; "R" rows are results still owed.
     ListView ListViewActiveOrders;
-    ListView ListViewReportedResults;  // "Resultlist.dat"; see ReportedColumn
-    ListView ListViewKordalOrder;   // WLAN meter orders (filled by the WLAN link)
+    ListView ListViewReportedResults;        // "Resultlist.dat"; see ReportedColumn
+    ListView ListViewKordalOrder;            // WLAN meter orders (filled by the WLAN link)
     TEdit* const EditAuftragsnummerAbfrage;  // order-number search field of the network tab
     TCheckBox* const CheckBoxDebugListView;  // hidden "Debug ListView"
     Timer TimerUserListe;                    // one-shot display-copy refresh, 50 ms
@@ -161,22 +175,22 @@ public:
     // Controls are created here; FormCreate wires their handlers.
 
     // ---- Shell state (start values as at creation) ------------------------------------
-    bool OService = false;             // order service started
-    bool DService = false;             // last data service started
-    bool RVLDIENST[100] = {};          // 1..99: data service registered for quality n
-    QString ADMINISTRATOR;             // stored administrator password
-    bool BOOL_ORDER_MESSAGE = false;   // a finished result waits for the network
-    bool BOOL_DIENST_ANMELDEN = true;  // data services still to be registered
-    bool SCOLLING = true;              // monitor memo scrolls automatically
-    bool Database_OK = false;          // local database open
-    quint16 Wochentag = 0;             // day of week of the last data-grid move
-    bool boolUpdateDispensing = true;  // dispensing tab refreshes itself
-    QString FELDKOPIE;                 // text copy of the products tab
-    bool Network_Zahnrad = false;      // show the animated network picture
-    bool PROG_START = true;            // waiting results may be sent now
-    bool RVLNETWORKCONNECTION = false; // order service connected or logged in
-    bool vProgrammstart = true;        // still being created / shown the first time
-    bool NETWORKCONNECTION = false;    // the PC has a working LAN
+    bool OService = false;              // order service started
+    bool DService = false;              // last data service started
+    bool RVLDIENST[100] = {};           // 1..99: data service registered for quality n
+    QString ADMINISTRATOR;              // stored administrator password
+    bool BOOL_ORDER_MESSAGE = false;    // a finished result waits for the network
+    bool BOOL_DIENST_ANMELDEN = true;   // data services still to be registered
+    bool SCOLLING = true;               // monitor memo scrolls automatically
+    bool Database_OK = false;           // local database open
+    quint16 Wochentag = 0;              // day of week of the last data-grid move
+    bool boolUpdateDispensing = true;   // dispensing tab refreshes itself
+    QString FELDKOPIE;                  // text copy of the products tab
+    bool Network_Zahnrad = false;       // show the animated network picture
+    bool PROG_START = true;             // waiting results may be sent now
+    bool RVLNETWORKCONNECTION = false;  // order service connected or logged in
+    bool vProgrammstart = true;         // still being created / shown the first time
+    bool NETWORKCONNECTION = false;     // the PC has a working LAN
     QString Sprache = QStringLiteral("DE");
     QString DLOCValue = QStringLiteral("BRAX-00002");  // own device location
     QString DirProgramFiles, DirUserSpeechFiles, DirUserDebugFiles, DirUserDataDatabase, DataRoot;
@@ -191,9 +205,9 @@ public:
     Timer TimerRVLMelden{60000, this};
     Timer TimerHintText{3500, this};
     Timer TimerIconStart{500, this};
-    Timer TimerNetwork{100, this};         // LAN watch
+    Timer TimerNetwork{100, this};  // LAN watch
     Timer TimerGrid{1000, this};
-    Timer TimerWin7{1000, this};           // regional-settings check, once
+    Timer TimerWin7{1000, this};  // regional-settings check, once
 
     // ---- Pages, status bar -----------------------------------------------------------------
     TPageControl* const PageControl1 = new TPageControl(this);
@@ -232,11 +246,12 @@ public:
     TButton* const ButtonAuftraege = Make<TButton>("ButtonAuftraege", 2070);
     TButton* const ButtonInterrupt = Make<TButton>("ButtonInterrupt", 0);
     // Debug panel: which list the network tab shows (0 ListViewUser, 1 ListViewRVL).
-    TComboBox* const RadioGroupListView = new TComboBox(QStringLiteral("RadioGroupListView"), 0, this,
-                                                        TControl::Kind::RadioGroup);
+    TComboBox* const RadioGroupListView =
+        new TComboBox(QStringLiteral("RadioGroupListView"), 0, this, TControl::Kind::RadioGroup);
 
     // ---- Settings tab --------------------------------------------------------------------------
-    TControl* const GroupBoxController = new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxController"), 4010, this);
+    TControl* const GroupBoxController =
+        new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxController"), 4010, this);
     TLabel* const LabelPort = Make<TLabel>("LabelPort", 4020);
     TComboBox* const ComboBoxPort = Make<TComboBox>("ComboBoxPort", 0);
     TLabel* const LabelBaud = Make<TLabel>("LabelBaud", 4030);
@@ -255,7 +270,6 @@ public:
     // Export separator of the dispensing tab: ",", ";", "|", "TAB", "Space".
     TComboBox* const ComboBoxSeparator = Make<TComboBox>("ComboBoxSeparator", 0);
 
-
     // ---- WLAN tab --------------------------------------------------------------------------------
     TCheckBox* const CheckBoxUDPAktivieren = Make<TCheckBox>("CheckBoxUDPAktivieren", 10010);
     TLabel* const LabelUDPPort = Make<TLabel>("LabelUDPPort", 10020);
@@ -267,14 +281,15 @@ public:
     TLabel* const LabelKordalQuality = Make<TLabel>("LabelKordalQuality", 10070);
     TComboBox* const ComboBoxKordalQuality = Make<TComboBox>("ComboBoxKordalQuality", 0);
     TButton* const ButtonSaveKordalQuality = Make<TButton>("ButtonSaveKordalQuality", 10080);
-    TControl* const GroupBoxDeleteUnit = new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxDeleteUnit"), 0, this);
+    TControl* const GroupBoxDeleteUnit =
+        new TControl(TControl::Kind::GroupBox, QStringLiteral("GroupBoxDeleteUnit"), 0, this);
     TButton* const ButtonDeleteKordalUnit = Make<TButton>("ButtonDeleteKordalUnit", 10090);
     TLabel* const LabelKordalDateCaption = Make<TLabel>("LabelKordalDateCaption", 10095);
     TLabel* const LabelKordalDate = Make<TLabel>("LabelKordalDate", 0);
     ListView ListViewKordal;  // WLAN unit registry, filled by the WLAN link
     // Request handling of the WLAN units ("Ordercheck"): check all, allow all, refuse all.
-    TComboBox* const RadioGroupAuftrag = new TComboBox(QStringLiteral("RadioGroupAuftrag"), 0, this,
-                                                       TControl::Kind::RadioGroup);
+    TComboBox* const RadioGroupAuftrag =
+        new TComboBox(QStringLiteral("RadioGroupAuftrag"), 0, this, TControl::Kind::RadioGroup);
 
     // ---- Monitor tab and the hidden debug panel ------------------------------------------------------
     TMemo* const MemoSTATUS = Make<TMemo>("MemoSTATUS", 0);
@@ -295,7 +310,7 @@ public:
     TCheckBox* const CheckBoxDebugRVL = Make<TCheckBox>("CheckBoxDebugRVL", 0);
     TCheckBox* const CheckBoxDebugWLAN = Make<TCheckBox>("CheckBoxDebugWLAN", 0);
     TCheckBox* const CheckBoxOnlyQOVTXOM = Make<TCheckBox>("CheckBoxOnlyQOVTXOM", 0);
-    TCheckBox* const CheckBoxPolling = Make<TCheckBox>("CheckBoxPolling", 0);           // hidden polling box
+    TCheckBox* const CheckBoxPolling = Make<TCheckBox>("CheckBoxPolling", 0);            // hidden polling box
     TCheckBox* const CheckBoxRVLUpdateing = Make<TCheckBox>("CheckBoxRVLUpdateing", 0);  // "RVL updateing"
     TCheckBox* const CheckBoxQualityChange = Make<TCheckBox>("CheckBoxQualityChange", 0);
     TButton* const ButtonAbort = Make<TButton>("ButtonAbort", 0);
@@ -402,8 +417,8 @@ public:
     // runs on this thread once it is durable (database/ThreadExportData.h).
     void StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle, double Liter,
                          const QString& Quality, const QString& Qualityname, const QString& SequenceNumber,
-                         const QString& Auftrag, const QString& Datum, const QString& Uhrzeit,
-                         const QString& Bediener, const QString& BedienerName, std::function<void()> whenStored);
+                         const QString& Auftrag, const QString& Datum, const QString& Uhrzeit, const QString& Bediener,
+                         const QString& BedienerName, std::function<void()> whenStored);
     // The storage worker, started at the first use (or when the database opens).
     TExportDataThread& ExportData();
     // Closing: the worker finishes its queue and is joined.
@@ -579,10 +594,12 @@ private:
     void RefuseStaleRequests(TOrderClass& record);
     bool RemoveRequestRow(const ListRowText& snapshot);
 
-
     // Shell
     template <typename T>
-    T* Make(const char* name, int textNumber) { return new T(QString::fromLatin1(name), textNumber, this); }
+    T* Make(const char* name, int textNumber)
+    {
+        return new T(QString::fromLatin1(name), textNumber, this);
+    }
     TControl* Page(const char* name, int textNumber);
     void WireShellHandlers();
     void SetFixedCaptions();

@@ -68,8 +68,8 @@ class ISerialLink {
 public:
     virtual ~ISerialLink() = default;
     // Queues the release ("1") or refusal ("0") telegram for a controller.
-    virtual void AUFTRAGSFREIGABE(const QString& ADR_NUMMER, const QString& Auftrag,
-                                  const QString& Freigabe, const QString& Position) = 0;
+    virtual void AUFTRAGSFREIGABE(const QString& ADR_NUMMER, const QString& Auftrag, const QString& Freigabe,
+                                  const QString& Position) = 0;
     virtual bool TimerPollingEnabled() const = 0;
     virtual void SetTimerPollingEnabled(bool enabled) = 0;
     virtual void SetTimerTIMEOUTEnabled(bool enabled) = 0;

@@ -34,7 +34,7 @@ bool readRow(const QJsonValue& value, ListRowText& row)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray SerializeListRows(const QString& listName, const QStringList& columns, const std::vector<ListRowText>& rows)
 {
@@ -57,9 +57,9 @@ bool ParseListRows(const QByteArray& content, std::vector<ListRowText>& rows, QS
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (document.isNull())
-        return fail(error, QStringLiteral("no list file: %1 at offset %2")
-                               .arg(parseError.errorString())
-                               .arg(parseError.offset));
+        return fail(
+            error,
+            QStringLiteral("no list file: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     const QJsonObject object = document.object();
     if (object.value(QLatin1String("format")).toString() != FormatName)
         return fail(error, QStringLiteral("no list file: format is not \"%1\"").arg(FormatName));
@@ -80,4 +80,4 @@ bool ParseListRows(const QByteArray& content, std::vector<ListRowText>& rows, QS
     return true;
 }
 
-} // namespace korvel
+}  // namespace korvel

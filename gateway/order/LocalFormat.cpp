@@ -35,7 +35,7 @@ QString timeFormat(const QLocale& locale)
     return format;
 }
 
-} // namespace
+}  // namespace
 
 QString FormatQuantity(double litres, const QLocale& locale)
 {
@@ -76,9 +76,9 @@ QString LocalDateTimeText(const QDateTime& when, const QLocale& locale)
 
 QDateTime ParseLocalDateTime(const QString& text, const QLocale& locale)
 {
-    const QString format = fourDigitYear(locale.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') +
-                           timeFormat(locale);
+    const QString format =
+        fourDigitYear(locale.dateFormat(QLocale::ShortFormat)) + QLatin1Char(' ') + timeFormat(locale);
     return locale.toDateTime(text.trimmed(), format);
 }
 
-} // namespace korvel
+}  // namespace korvel

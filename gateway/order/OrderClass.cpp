@@ -19,7 +19,7 @@ void appendIfAfterBlank(QString& line, const char* name, const QString& value)
         line += QLatin1Char(' ') + QLatin1String(name) + QLatin1Char('=') + value;
 }
 
-} // namespace
+}  // namespace
 
 QString OrderRecordLogText(const QString& label, const TOrderClass& r, const QLocale& locale)
 {
@@ -73,4 +73,4 @@ QString OrderRecordLogText(const QString& label, const TOrderClass& r, const QLo
     return line;
 }
 
-} // namespace korvel
+}  // namespace korvel

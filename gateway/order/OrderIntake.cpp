@@ -33,11 +33,16 @@ QString qovText(const QOVCHAR* text)
 QString objectTypeText(int type)
 {
     switch (type) {
-    case GENERIC_OBJ: return QStringLiteral(" Type=GENERIC");
-    case FILE_OBJ: return QStringLiteral(" Type=FILE");
-    case ORDER_OBJ: return QStringLiteral(" Type=ORDER");
-    case VEHICLE_OBJ: return QStringLiteral(" Type=VEHICLE");
-    default: return {};
+    case GENERIC_OBJ:
+        return QStringLiteral(" Type=GENERIC");
+    case FILE_OBJ:
+        return QStringLiteral(" Type=FILE");
+    case ORDER_OBJ:
+        return QStringLiteral(" Type=ORDER");
+    case VEHICLE_OBJ:
+        return QStringLiteral(" Type=VEHICLE");
+    default:
+        return {};
     }
 }
 
@@ -48,7 +53,7 @@ void restartTimer(Timer& timer, int intervalMs)
     timer.setEnabled(true);
 }
 
-} // namespace
+}  // namespace
 
 void TFormMain::WmQov(int event, int service)
 {
@@ -272,4 +277,4 @@ void TFormMain::AddListUpdateEnd(QChar operation)
     AuftragsfreigabePruefen();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -51,7 +51,7 @@ std::vector<ListRowText> rowsOf(const ListView& list)
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 QString TFormMain::OrderListPath() const
 {
@@ -119,8 +119,8 @@ void TFormMain::LoadOrderList(const QString& path, const QString& listName, List
 // The next save would overwrite the unreadable file; keep it for a person to look at.
 void TFormMain::SetUnreadableListAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".unreadable-") +
-                          Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString aside =
+        path + QStringLiteral(".unreadable-") + Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     if (QFile::rename(path, aside))
         WriteLog(QStringLiteral("LoadOrderLists:kept as ") + aside);
     else
@@ -144,4 +144,4 @@ void TFormMain::LoadOrderLists()
     LoadOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
 }
 
-} // namespace korvel
+}  // namespace korvel

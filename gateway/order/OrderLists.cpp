@@ -21,7 +21,7 @@ QString fromQov(const QOVCHAR* text)
 // Longest device id AddList reads from an order (the field itself has 10 characters).
 constexpr int DeviceIdBufferChars = 2000;
 
-} // namespace
+}  // namespace
 
 void TFormMain::WriteLog(const QString& text) const
 {
@@ -37,28 +37,44 @@ void TFormMain::WriteOrderRecordLog(const QString& label, const TOrderClass& rec
 QString TFormMain::ResultCodeText(char16_t code)
 {
     switch (code) {
-    case u'0': return {};
-    case u'1': return QStringLiteral("OK");
-    case u'2': return QStringLiteral("Warning");
-    case u'3': return QStringLiteral("Bad");
-    case u'4': return QStringLiteral("Danger");
-    case u'5': return QStringLiteral("Aborted");
-    case u'7': return QStringLiteral("Timeout");
-    default: return QStringLiteral("Error");
+    case u'0':
+        return {};
+    case u'1':
+        return QStringLiteral("OK");
+    case u'2':
+        return QStringLiteral("Warning");
+    case u'3':
+        return QStringLiteral("Bad");
+    case u'4':
+        return QStringLiteral("Danger");
+    case u'5':
+        return QStringLiteral("Aborted");
+    case u'7':
+        return QStringLiteral("Timeout");
+    default:
+        return QStringLiteral("Error");
     }
 }
 
 QString TFormMain::OrderStateLetter(char16_t state)
 {
     switch (state) {
-    case u' ': return QStringLiteral("N");
-    case u'!': return QStringLiteral("!");
-    case u'A': return QStringLiteral("A");
-    case u'F': return QStringLiteral("F");
-    case u'I': return QStringLiteral("I");
-    case u'T': return QStringLiteral("T");
-    case u'U': return QStringLiteral("D");  // shows as "D", not "U"
-    default: return QStringLiteral("E");
+    case u' ':
+        return QStringLiteral("N");
+    case u'!':
+        return QStringLiteral("!");
+    case u'A':
+        return QStringLiteral("A");
+    case u'F':
+        return QStringLiteral("F");
+    case u'I':
+        return QStringLiteral("I");
+    case u'T':
+        return QStringLiteral("T");
+    case u'U':
+        return QStringLiteral("D");  // shows as "D", not "U"
+    default:
+        return QStringLiteral("E");
     }
 }
 
@@ -165,8 +181,7 @@ void TFormMain::ListViewActiveOrdersReplace(const QString& key, const TOrderClas
     while (row + 1 < ListViewActiveOrders.count() && ListViewActiveOrders.item(row + 1).caption() == key)
         ++row;
     // A result still owed is money: it stays beside the new release until it is reported.
-    if (ActiveRowStateOf(ListViewActiveOrders.item(row).subItem(ActiveColumn::STATUS)) ==
-        ActiveRowState::ResultOwed) {
+    if (ActiveRowStateOf(ListViewActiveOrders.item(row).subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed) {
         WriteLog(QStringLiteral("ListViewActiveOrdersReplace:Ergebnis offen, bleibt=") + key);
         return;
     }
@@ -186,7 +201,7 @@ void dumpList(const ListView& list, const std::function<void(const QString&)>& l
     }
 }
 
-} // namespace
+}  // namespace
 
 void TFormMain::DebugListViews()
 {
@@ -204,4 +219,4 @@ void TFormMain::DebugListViews()
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -10,7 +10,7 @@ namespace {
 constexpr QChar OrderReference = u'5';
 constexpr qint64 AnyTime = -2;
 
-} // namespace
+}  // namespace
 
 void TFormMain::WireIntakeHandlers()
 {
@@ -29,8 +29,9 @@ void TFormMain::WireIntakeHandlers()
 
 int TFormMain::QueryOrders(const QString& order, int position)
 {
-    return ports_.orderService ? ports_.orderService->OrderServiceDoSimpleQuery(OrderReference, order, AnyTime, position)
-                               : -1;
+    return ports_.orderService
+               ? ports_.orderService->OrderServiceDoSimpleQuery(OrderReference, order, AnyTime, position)
+               : -1;
 }
 
 void TFormMain::SuspendControllerPolling()
@@ -104,4 +105,4 @@ void TFormMain::ButtonAuftraegeClick()
         ports_.orderService->ToggleServicesForm();
 }
 
-} // namespace korvel
+}  // namespace korvel

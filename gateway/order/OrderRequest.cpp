@@ -51,4 +51,4 @@ void TFormMain::AUFTRAGSABFRAGE(const QString& Order, double Abgabemenge, const 
     QueryOrders(order, numeric ? position : AllPositions);
 }
 
-} // namespace korvel
+}  // namespace korvel

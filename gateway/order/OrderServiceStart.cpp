@@ -19,4 +19,4 @@ void TFormMain::OrderServiceAnmelden()
     OService = ports_.orderService->OrderServiceStart(login);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -46,7 +46,7 @@ bool qualifyingStatus(const QString& status)
     return !status.isEmpty() && QStringLiteral("NDIT!").contains(status.front());
 }
 
-} // namespace
+}  // namespace
 
 struct TFormMain::ReleaseRequest {
     QString order;
@@ -64,8 +64,7 @@ struct TFormMain::ReleaseRequest {
 
     QString reasonPrefix() const
     {
-        return QStringLiteral("ADR [") + address + QStringLiteral("][") + point + QStringLiteral("] = Order ") +
-               order;
+        return QStringLiteral("ADR [") + address + QStringLiteral("][") + point + QStringLiteral("] = Order ") + order;
     }
 };
 
@@ -215,7 +214,8 @@ TFormMain::RowMatch TFormMain::EvaluateRvlRow(const ReleaseRequest& request, con
 {
     const QString prefix = request.reasonPrefix();
     scan.reason = prefix + QStringLiteral(" activ or finished");
-    WriteLog(QStringLiteral("ViewRVL:") + item.caption() + QStringLiteral(" Status:") + item.subItem(RvlColumn::STATUS));
+    WriteLog(QStringLiteral("ViewRVL:") + item.caption() + QStringLiteral(" Status:") +
+             item.subItem(RvlColumn::STATUS));
     if (!qualifyingStatus(item.subItem(RvlColumn::STATUS)))
         return RowMatch::None;
 
@@ -241,8 +241,8 @@ TFormMain::RowMatch TFormMain::EvaluateRvlRow(const ReleaseRequest& request, con
     if (!exact && !betterCategory)
         return RowMatch::None;
     if (!request.position.isEmpty()) {
-        scan.reason = prefix + QStringLiteral(" / Position [") + request.normalisedPosition +
-                      QStringLiteral("] not available");
+        scan.reason =
+            prefix + QStringLiteral(" / Position [") + request.normalisedPosition + QStringLiteral("] not available");
         if (request.normalisedPosition != item.subItem(RvlColumn::POS))
             return RowMatch::None;
     }
@@ -335,8 +335,8 @@ void TFormMain::ReleaseRequestRecord(const ReleaseRequest& request, const QStrin
     const QDateTime now = Clock::now();
     ListViewActiveOrders.add(key, {request.order, LocalDateTimeText(now, Locale), ShortestFloatText(0, Locale),
                                    threeDigits(request.quality), rvlPos, request.userName,
-                                   ActiveRowLetter(ActiveRowState::Released),
-                                   request.device, QStringLiteral("3"), request.komm});
+                                   ActiveRowLetter(ActiveRowState::Released), request.device, QStringLiteral("3"),
+                                   request.komm});
     record.Datum = LocalDateText(now, Locale);
     record.Zeit = LocalTimeText(now, Locale);
     record.Status = ActiveRowLetter(ActiveRowState::Released);
@@ -423,4 +423,4 @@ void TFormMain::AuftragsfreigabeSenden(TOrderClass record)
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

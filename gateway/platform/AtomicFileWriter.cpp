@@ -28,16 +28,16 @@ void syncFolder(const QString& folder)
     ::close(fd);
 }
 
-} // namespace
+}  // namespace
 
 bool AtomicFileWriter::write(const QString& path, const QByteArray& content, QString* error, FileAccess access)
 {
-    return write(path, [&content](QIODevice& out) { return out.write(content) == content.size(); }, error,
-                 access);
+    return write(
+        path, [&content](QIODevice& out) { return out.write(content) == content.size(); }, error, access);
 }
 
-bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& produce,
-                             QString* error, FileAccess access)
+bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* error,
+                             FileAccess access)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -47,9 +47,8 @@ bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODe
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (access == FileAccess::OwnerOnly
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                | QFileDevice::WriteUser)) {
+    if (access == FileAccess::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ReadUser | QFileDevice::WriteUser)) {
         file.cancelWriting();
         return fail(error, QStringLiteral("cannot restrict access to %1").arg(path));
     }
@@ -63,4 +62,4 @@ bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODe
     return true;
 }
 
-} // namespace korvel
+}  // namespace korvel

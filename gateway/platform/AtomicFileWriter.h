@@ -25,8 +25,8 @@ public:
 
     // Streams the content through produce(); a false return from produce() abandons
     // the write the same way a failing disk would.
-    static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce,
-                      QString* error = nullptr, FileAccess access = FileAccess::Default);
+    static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* error = nullptr,
+                      FileAccess access = FileAccess::Default);
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -18,7 +18,7 @@ Clock::NowFunction& replacement()
     return function;
 }
 
-} // namespace
+}  // namespace
 
 QDateTime Clock::now()
 {
@@ -37,4 +37,4 @@ void Clock::setNowFunction(NowFunction now)
     replacement() = std::move(now);
 }
 
-} // namespace korvel
+}  // namespace korvel

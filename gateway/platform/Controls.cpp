@@ -3,7 +3,9 @@
 namespace korvel {
 
 TControl::TControl(Kind kind, const QString& name, int textNumber, QObject* parent)
-    : QObject(parent), kind_(kind), textNumber_(textNumber)
+    : QObject(parent)
+    , kind_(kind)
+    , textNumber_(textNumber)
 {
     setObjectName(name);
 }
@@ -154,7 +156,8 @@ void TPageControl::setActivePage(TControl* page)
     emit activePageChanged(page);
 }
 
-TStatusBar::TStatusBar(int panelCount, QObject* parent) : QObject(parent)
+TStatusBar::TStatusBar(int panelCount, QObject* parent)
+    : QObject(parent)
 {
     for (int i = 0; i < panelCount; ++i)
         panels_ << QString();
@@ -168,4 +171,4 @@ void TStatusBar::setPanel(int index, const QString& text)
     emit panelChanged(index);
 }
 
-} // namespace korvel
+}  // namespace korvel

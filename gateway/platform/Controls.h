@@ -47,14 +47,19 @@ private:
 class TLabel : public TControl {
     Q_OBJECT
 public:
-    TLabel(const QString& name, int textNumber, QObject* parent) : TControl(Kind::Label, name, textNumber, parent) {}
+    TLabel(const QString& name, int textNumber, QObject* parent)
+        : TControl(Kind::Label, name, textNumber, parent)
+    {
+    }
 };
 
 class TButton : public TControl {
     Q_OBJECT
 public:
     TButton(const QString& name, int textNumber, QObject* parent, Kind kind = Kind::Button)
-        : TControl(kind, name, textNumber, parent) {}
+        : TControl(kind, name, textNumber, parent)
+    {
+    }
     // A user's click: ignored while disabled, as the widget would.
     void click();
 signals:
@@ -64,7 +69,10 @@ signals:
 class TCheckBox : public TControl {
     Q_OBJECT
 public:
-    TCheckBox(const QString& name, int textNumber, QObject* parent) : TControl(Kind::CheckBox, name, textNumber, parent) {}
+    TCheckBox(const QString& name, int textNumber, QObject* parent)
+        : TControl(Kind::CheckBox, name, textNumber, parent)
+    {
+    }
     bool Checked() const { return checked_; }
     // Program side: changes the state without a click event.
     void setChecked(bool checked);
@@ -72,6 +80,7 @@ public:
     void click();
 signals:
     void onClick();
+
 private:
     bool checked_ = false;
 };
@@ -79,12 +88,16 @@ private:
 class TEdit : public TControl {
     Q_OBJECT
 public:
-    TEdit(const QString& name, int textNumber, QObject* parent) : TControl(Kind::Edit, name, textNumber, parent) {}
+    TEdit(const QString& name, int textNumber, QObject* parent)
+        : TControl(Kind::Edit, name, textNumber, parent)
+    {
+    }
     const QString& Text() const { return text_; }
     // Longer text is cut, by the user's typing and by setText alike; 0 is no limit.
     void setText(const QString& text);
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int length);
+
 private:
     QString text_;
     int maxLength_ = 0;
@@ -95,7 +108,9 @@ class TComboBox : public TControl {
     Q_OBJECT
 public:
     TComboBox(const QString& name, int textNumber, QObject* parent, Kind kind = Kind::ComboBox)
-        : TControl(kind, name, textNumber, parent) {}
+        : TControl(kind, name, textNumber, parent)
+    {
+    }
     const QStringList& Items() const { return items_; }
     void setItems(const QStringList& items);
     void setItem(int index, const QString& text);
@@ -111,6 +126,7 @@ public:
     void enterText(const QString& text);
 signals:
     void onChange();
+
 private:
     QStringList items_;
     int itemIndex_ = -1;
@@ -123,7 +139,10 @@ class TMemo : public TControl {
     Q_OBJECT
 public:
     TMemo(const QString& name, int textNumber, QObject* parent, int maxLines = 5000)
-        : TControl(Kind::Memo, name, textNumber, parent), maxLines_(maxLines) {}
+        : TControl(Kind::Memo, name, textNumber, parent)
+        , maxLines_(maxLines)
+    {
+    }
     const QStringList& Lines() const { return lines_; }
     QString Text() const { return lines_.join(QLatin1Char('\n')); }
     void append(const QString& line);
@@ -134,6 +153,7 @@ public:
 signals:
     void lineAppended(const QString& line, bool scroll);
     void cleared();
+
 private:
     QStringList lines_;
     int maxLines_;
@@ -144,13 +164,17 @@ private:
 class TPageControl : public QObject {
     Q_OBJECT
 public:
-    explicit TPageControl(QObject* parent) : QObject(parent) {}
+    explicit TPageControl(QObject* parent)
+        : QObject(parent)
+    {
+    }
     void addPage(TControl* page) { pages_ << page; }
     const QList<TControl*>& pages() const { return pages_; }
     TControl* ActivePage() const { return active_; }
     void setActivePage(TControl* page);
 signals:
     void activePageChanged(TControl* page);
+
 private:
     QList<TControl*> pages_;
     TControl* active_ = nullptr;
@@ -166,8 +190,9 @@ public:
     void setPanel(int index, const QString& text);
 signals:
     void panelChanged(int index);
+
 private:
     QStringList panels_;
 };
 
-} // namespace korvel
+}  // namespace korvel

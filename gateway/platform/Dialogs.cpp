@@ -37,15 +37,19 @@ void log(const QString& line)
 QString answerName(int button)
 {
     switch (button) {
-    case DlgOk: return QStringLiteral("OK");
-    case DlgYes: return QStringLiteral("Yes");
-    case DlgNo: return QStringLiteral("No");
-    case DlgCancel: return QStringLiteral("Cancel");
+    case DlgOk:
+        return QStringLiteral("OK");
+    case DlgYes:
+        return QStringLiteral("Yes");
+    case DlgNo:
+        return QStringLiteral("No");
+    case DlgCancel:
+        return QStringLiteral("Cancel");
     }
     return QString::number(button);
 }
 
-} // namespace
+}  // namespace
 
 int HeadlessDialogs::message(const DialogMessage& message)
 {
@@ -110,4 +114,4 @@ void Dialogs::setLogger(std::function<void(const QString&)> logger)
     state().logger = std::move(logger);
 }
 
-} // namespace korvel
+}  // namespace korvel

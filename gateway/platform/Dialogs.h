@@ -74,4 +74,4 @@ public:
     static void setLogger(std::function<void(const QString&)> logger);
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -28,9 +28,11 @@ bool isComment(const QByteArray& trimmed)
     return trimmed.startsWith(';') || trimmed.startsWith('#');
 }
 
-} // namespace
+}  // namespace
 
-IniFile::IniFile(QString path, Encoding encoding) : path_(std::move(path)), encoding_(encoding)
+IniFile::IniFile(QString path, Encoding encoding)
+    : path_(std::move(path))
+    , encoding_(encoding)
 {
     sections_.emplace_back();
 }
@@ -165,9 +167,9 @@ bool IniFile::writeRaw(const QByteArray& section, const QByteArray& key, const Q
 {
     const QByteArray cleanSection = section.trimmed();
     const QByteArray cleanKey = key.trimmed();
-    if (cleanSection.isEmpty() || cleanKey.isEmpty() || hasLineBreak(section) || hasLineBreak(key)
-        || hasLineBreak(value) || section.contains(']') || key.contains('=') || isComment(cleanKey)
-        || cleanKey.startsWith('['))
+    if (cleanSection.isEmpty() || cleanKey.isEmpty() || hasLineBreak(section) || hasLineBreak(key) ||
+        hasLineBreak(value) || section.contains(']') || key.contains('=') || isComment(cleanKey) ||
+        cleanKey.startsWith('['))
         return false;
     Section* s = findSection(cleanSection);
     if (!s) {
@@ -255,4 +257,4 @@ QStringList IniFile::keys(const QString& section) const
     return names;
 }
 
-} // namespace korvel
+}  // namespace korvel

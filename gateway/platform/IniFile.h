@@ -82,4 +82,4 @@ private:
     std::vector<Section> sections_;
 };
 
-} // namespace korvel
+}  // namespace korvel

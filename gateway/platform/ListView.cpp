@@ -11,10 +11,12 @@ namespace korvel {
 namespace {
 // A full block splits in two halves; 512 keeps a split cheap and the block walk short.
 constexpr size_t kMaxBlockRows = 512;
-} // namespace
+}  // namespace
 
 ListView::ListView(QStringList columnHeaders, QObject* parent)
-    : QAbstractItemModel(parent), headers_(std::move(columnHeaders)), collator_(QLocale())
+    : QAbstractItemModel(parent)
+    , headers_(std::move(columnHeaders))
+    , collator_(QLocale())
 {
 }
 
@@ -53,8 +55,8 @@ void ListView::setColumnHeaders(QStringList headers)
 void ListView::checkRow(int row, const char* where) const
 {
     if (row < 0 || row >= count_)
-        throw std::out_of_range(std::string("ListView::") + where + ": row " + std::to_string(row)
-                                + " of " + std::to_string(count_));
+        throw std::out_of_range(std::string("ListView::") + where + ": row " + std::to_string(row) + " of " +
+                                std::to_string(count_));
 }
 
 ListView::Position ListView::locate(int row) const
@@ -129,8 +131,7 @@ int ListView::insertItem(std::unique_ptr<ListItem> item)
     Block& block = blocks_[pos.block];
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(pos.offset), std::move(item));
     if (block.size() > kMaxBlockRows) {
-        Block upper(std::make_move_iterator(block.begin() + kMaxBlockRows / 2),
-                    std::make_move_iterator(block.end()));
+        Block upper(std::make_move_iterator(block.begin() + kMaxBlockRows / 2), std::make_move_iterator(block.end()));
         block.resize(kMaxBlockRows / 2);
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(pos.block) + 1, std::move(upper));
     }
@@ -313,4 +314,4 @@ QVariant ListView::headerData(int section, Qt::Orientation orientation, int role
     return headers_[section];
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -34,7 +34,11 @@ public:
 private:
     friend class ListView;
     ListItem(QString caption, QStringList subItems, void* data)
-        : caption_(std::move(caption)), subItems_(std::move(subItems)), data_(data) {}
+        : caption_(std::move(caption))
+        , subItems_(std::move(subItems))
+        , data_(data)
+    {
+    }
 
     QString caption_;
     QStringList subItems_;
@@ -89,15 +93,38 @@ public:
         using pointer = const ListItem*;
         using reference = const ListItem&;
         const_iterator() = default;
-        const_iterator(const ListView* view, int row) : view_(view), row_(row) {}
+        const_iterator(const ListView* view, int row)
+            : view_(view)
+            , row_(row)
+        {
+        }
         reference operator*() const { return view_->item(row_); }
         pointer operator->() const { return &view_->item(row_); }
-        const_iterator& operator++() { ++row_; return *this; }
-        const_iterator operator++(int) { auto old = *this; ++row_; return old; }
-        const_iterator& operator--() { --row_; return *this; }
-        const_iterator operator--(int) { auto old = *this; --row_; return old; }
+        const_iterator& operator++()
+        {
+            ++row_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto old = *this;
+            ++row_;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --row_;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            auto old = *this;
+            --row_;
+            return old;
+        }
         bool operator==(const const_iterator& o) const { return row_ == o.row_; }
         int row() const { return row_; }
+
     private:
         const ListView* view_ = nullptr;
         int row_ = 0;
@@ -130,7 +157,11 @@ private:
     int insertItem(std::unique_ptr<ListItem> item);
     std::unique_ptr<ListItem> detach(int row);
     void releaseData(void* data) const;
-    void invalidateCache() const { cacheBlock_ = 0; cacheStart_ = 0; }
+    void invalidateCache() const
+    {
+        cacheBlock_ = 0;
+        cacheStart_ = 0;
+    }
     void checkRow(int row, const char* where) const;
 
     QStringList headers_;
@@ -144,4 +175,4 @@ private:
     mutable int cacheStart_ = 0;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -18,4 +18,4 @@ struct QovDeleter {
 template <typename T>
 using QovPtr = std::unique_ptr<T, QovDeleter<T>>;
 
-} // namespace korvel
+}  // namespace korvel

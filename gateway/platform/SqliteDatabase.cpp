@@ -19,7 +19,7 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-} // namespace
+}  // namespace
 
 // --- statement ---------------------------------------------------------------------
 
@@ -29,7 +29,8 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr))
+    : db_(std::exchange(other.db_, nullptr))
+    , stmt_(std::exchange(other.stmt_, nullptr))
 {
 }
 
@@ -170,7 +171,8 @@ SqliteDatabase::~SqliteDatabase()
 }
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_))
+    : db_(std::exchange(other.db_, nullptr))
+    , path_(std::move(other.path_))
 {
 }
 
@@ -296,7 +298,8 @@ qint64 SqliteDatabase::lastInsertRowId() const
 
 // --- transaction -------------------------------------------------------------------
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db)
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db)
+    : db_(db)
 {
     // IMMEDIATE takes the write lock up front, so a busy writer is waited for
     // (busy timeout) instead of failing half-way through.
@@ -330,4 +333,4 @@ void SqliteTransaction::rollback()
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -32,7 +32,11 @@ public:
     enum class Step { Row, Done, Error };
 
     SqliteStatement() = default;
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt)
+        : db_(db)
+        , stmt_(stmt)
+    {
+    }
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
@@ -130,4 +134,4 @@ private:
     bool active_ = false;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -2,7 +2,9 @@
 
 namespace korvel {
 
-Timer::Timer(int intervalMs, QObject* parent, bool precise) : QObject(parent), interval_(intervalMs)
+Timer::Timer(int intervalMs, QObject* parent, bool precise)
+    : QObject(parent)
+    , interval_(intervalMs)
 {
     timer_.setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
     timer_.setInterval(intervalMs);
@@ -31,4 +33,4 @@ void Timer::setInterval(int intervalMs)
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

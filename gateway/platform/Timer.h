@@ -32,4 +32,4 @@ private:
     bool enabled_ = false;  // stays set with interval 0, which only silences the timer
 };
 
-} // namespace korvel
+}  // namespace korvel

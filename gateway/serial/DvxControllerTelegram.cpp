@@ -64,7 +64,7 @@ std::optional<std::string> ListRecord(const PointState& p)
     return pointChar + *status + *order + *position + *quantity + *op;
 }
 
-} // namespace
+}  // namespace
 
 std::string BuildFourPointStatusBody(int address, const std::vector<PointState>& points, std::string_view date,
                                      std::string_view time)
@@ -119,4 +119,4 @@ std::string BuildAcknowledgeBody(int address, char type, std::string_view order)
     return body;
 }
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

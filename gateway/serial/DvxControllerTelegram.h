@@ -10,10 +10,10 @@
 namespace korvel::dvx {
 
 struct PointState {
-    int point = 1;              // 1..10 (1..4 in the four-point form)
-    int status = 0;             // 0..9
-    std::string order{};        // up to 11 characters, filled on the left with blanks
-    std::string position{};     // list form: up to 4 digits, filled with "0"
+    int point = 1;           // 1..10 (1..4 in the four-point form)
+    int status = 0;          // 0..9
+    std::string order{};     // up to 11 characters, filled on the left with blanks
+    std::string position{};  // list form: up to 4 digits, filled with "0"
     int64_t quantityMl = 0;
     std::string operatorField{};  // filled with "0" to 3 (four-point) or 4 (list) characters
 };
@@ -31,4 +31,4 @@ std::string BuildListStatusBody(int address, const std::vector<PointState>& poin
 // Acknowledgement "f" (with the order filled to 11), "l" or "v". Empty for a bad address or type.
 std::string BuildAcknowledgeBody(int address, char type, std::string_view order = {});
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

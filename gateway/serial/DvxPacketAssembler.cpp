@@ -23,4 +23,4 @@ std::vector<std::string> DvxPacketAssembler::feed(std::string_view bytes)
     return packets;
 }
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

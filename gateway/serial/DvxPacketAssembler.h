@@ -19,7 +19,11 @@ public:
     // Returns the packets completed by these bytes, start and end characters included.
     std::vector<std::string> feed(std::string_view bytes);
     // Drops a partly collected packet (after a time-out, on close).
-    void reset() { packet_.clear(); collecting_ = false; }
+    void reset()
+    {
+        packet_.clear();
+        collecting_ = false;
+    }
     // Packets dropped for exceeding kMaxPacket.
     size_t overflows() const { return overflows_; }
 
@@ -29,4 +33,4 @@ private:
     size_t overflows_ = 0;
 };
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

@@ -19,7 +19,6 @@ int DigitValue(char c)
     return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-
 // frame: ">" through "<"; the layout counts in the body after ">".
 void DecodeFourPoint(std::string_view frame, DecodeResult& result)
 {
@@ -79,7 +78,7 @@ void DecodeList(std::string_view frame, DecodeResult& result)
     t.time = layout::Slice(body, layout::TimeAfter(dateAt));
 }
 
-} // namespace
+}  // namespace
 
 PointReport ReadFourPointBlock(std::string_view body, int n)
 {
@@ -109,15 +108,24 @@ std::string DecodeResult::errorText() const
 {
     const std::string c(1, offending);
     switch (error) {
-    case DecodeError::None: return {};
-    case DecodeError::Checksum: return "wrong checksum (XX)";
-    case DecodeError::Address: return "wrong address [" + c + "]";
-    case DecodeError::Protocol: return "wrong Protocol [" + c + "]";
-    case DecodeError::TelegramData: return "wrong telegram data";
-    case DecodeError::ListCount: return "[DVXIII/01] record count '" + c + "' is not a digit";
-    case DecodeError::ListLength: return "[DVXIII/01] length does not fit " + c + " records";
-    case DecodeError::ListPoint: return "[DVXIII/01] wrong point [" + c + "]";
-    case DecodeError::ListStatus: return "[DVXIII/01] status '" + c + "' is not a digit";
+    case DecodeError::None:
+        return {};
+    case DecodeError::Checksum:
+        return "wrong checksum (XX)";
+    case DecodeError::Address:
+        return "wrong address [" + c + "]";
+    case DecodeError::Protocol:
+        return "wrong Protocol [" + c + "]";
+    case DecodeError::TelegramData:
+        return "wrong telegram data";
+    case DecodeError::ListCount:
+        return "[DVXIII/01] record count '" + c + "' is not a digit";
+    case DecodeError::ListLength:
+        return "[DVXIII/01] length does not fit " + c + " records";
+    case DecodeError::ListPoint:
+        return "[DVXIII/01] wrong point [" + c + "]";
+    case DecodeError::ListStatus:
+        return "[DVXIII/01] status '" + c + "' is not a digit";
     }
     return "unknown error";
 }
@@ -162,4 +170,4 @@ DecodeResult DecodeReceivedTelegram(std::string_view packet)
     return result;
 }
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

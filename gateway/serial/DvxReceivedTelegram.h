@@ -62,15 +62,14 @@ inline int64_t FourPointOperatorNumber(std::string_view field)
     return ParseDigits(field).value_or(0);
 }
 
-
 // One point block ("t") or record ("i"). Texts are views into the packet given to
 // DecodeReceivedTelegram: keep the packet alive while the result is used. Fields are
 // cut and numbers parsed on demand, so decoding itself allocates and parses nothing
 // the caller may not need.
 struct PointReport {
-    int point = 0;        // 1..10
-    char pointChar = 0;   // list form: as received; four-point form: the point's character
-    int status = -1;      // 0..9; -1 when the status field is not a digit (four-point form)
+    int point = 0;       // 1..10
+    char pointChar = 0;  // list form: as received; four-point form: the point's character
+    int status = -1;     // 0..9; -1 when the status field is not a digit (four-point form)
     bool listForm = false;
     std::string_view field{};  // the whole 20-character block or 27-character record
 
@@ -118,13 +117,13 @@ PointReport ReadListRecord(std::string_view body, int k);
 inline constexpr size_t kMaxReports = 9;
 
 struct ReceivedTelegram {
-    char type = 0;         // 't', 'i', 'f', 'l' or 'v'
+    char type = 0;  // 't', 'i', 'f', 'l' or 'v'
     char addressChar = 0;
-    int address = 0;       // 1..36
+    int address = 0;  // 1..36
     std::array<PointReport, kMaxReports> reports{};
     size_t reportCount = 0;
-    std::string_view date{};      // DDMMYY
-    std::string_view time{};      // HHMM
+    std::string_view date{};           // DDMMYY
+    std::string_view time{};           // HHMM
     std::string_view releasedOrder{};  // "f": positions 4-14, blanks trimmed
 
     // "t": the 4 blocks; "i": the records decoded.
@@ -169,4 +168,4 @@ DecodeResult DecodeReceivedTelegram(std::string_view packet);
 // The result would point into a temporary: keep the packet in a variable.
 DecodeResult DecodeReceivedTelegram(std::string&& packet) = delete;
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

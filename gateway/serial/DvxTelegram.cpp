@@ -26,7 +26,7 @@ int ParseAddressText(std::string_view text)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 uint8_t ChecksumOf(std::string_view text)
 {
@@ -149,4 +149,4 @@ std::string BuildClearBody(int address, std::string_view order, std::string_view
     return body;
 }
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

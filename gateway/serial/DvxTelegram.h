@@ -67,4 +67,4 @@ std::string BuildReleaseBody(std::string_view addressText, std::string_view orde
 // filled with "0" to 4. Empty for an address outside 1..36.
 std::string BuildClearBody(int address, std::string_view order, std::string_view position);
 
-} // namespace korvel::dvx
+}  // namespace korvel::dvx

@@ -11,4 +11,4 @@ namespace korvel {
 // Empty for a line without ">".
 QString TelegramHint(const QString& memoLine);
 
-} // namespace korvel
+}  // namespace korvel

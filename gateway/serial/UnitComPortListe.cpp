@@ -27,7 +27,7 @@ QStringList SystemPorts()
     return ports;
 }
 
-} // namespace
+}  // namespace
 
 void GetComPortList(QStringList& list)
 {
@@ -58,4 +58,4 @@ bool IsCharacterDevice(const QString& path)
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -21,4 +21,4 @@ void GetComPortList(QStringList& list);
 // The same, with the by-id folder and the system's device paths given (for tests).
 void GetComPortList(QStringList& list, const QString& byIdFolder, const QStringList& systemPorts);
 
-} // namespace korvel
+}  // namespace korvel

@@ -24,7 +24,7 @@ ExceptionReporter& reporter()
     return function;
 }
 
-} // namespace
+}  // namespace
 
 void SetExceptionReporter(ExceptionReporter function)
 {
@@ -42,4 +42,4 @@ void ReportException(const QObject* sender, const QString& exceptionClass, const
     }
 }
 
-} // namespace korvel
+}  // namespace korvel

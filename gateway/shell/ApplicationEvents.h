@@ -15,7 +15,8 @@ namespace korvel {
 // Readable class name of the exception object ("std::runtime_error").
 QString ExceptionClassName(const std::exception& e);
 
-using ExceptionReporter = std::function<void(const QObject* sender, const QString& exceptionClass, const QString& message)>;
+using ExceptionReporter =
+    std::function<void(const QObject* sender, const QString& exceptionClass, const QString& message)>;
 
 // Where caught exceptions go (the main form's error log); process-wide.
 void SetExceptionReporter(ExceptionReporter reporter);
@@ -40,4 +41,4 @@ public:
     }
 };
 
-} // namespace korvel
+}  // namespace korvel

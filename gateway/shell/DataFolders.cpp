@@ -22,7 +22,7 @@ DataFolders& current()
     return folders;
 }
 
-} // namespace
+}  // namespace
 
 DataFolders DataFolders::forRoot(const QString& dataRoot, const QString& programFolder)
 {
@@ -73,4 +73,4 @@ void SetUserFolders(const DataFolders& folders)
     current() = folders;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -7,7 +7,7 @@
 namespace korvel {
 
 struct DataFolders {
-    QString DirProgramFiles;      // folder of the program file
+    QString DirProgramFiles;  // folder of the program file
     QString DataRoot;
     QString DirUserData;          // settings, saved lists, error file
     QString DirUserSpeechFiles;   // language files
@@ -28,4 +28,4 @@ bool CreateDataFolders(const DataFolders& folders, QStringList* errors);
 const DataFolders& UserFolders();
 void SetUserFolders(const DataFolders& folders);
 
-} // namespace korvel
+}  // namespace korvel

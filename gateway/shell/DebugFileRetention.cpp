@@ -22,4 +22,4 @@ QStringList ExpiredDebugFiles(const QStringList& fileNames, const QDate& today, 
     return expired;
 }
 
-} // namespace korvel
+}  // namespace korvel

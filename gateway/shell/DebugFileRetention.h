@@ -10,4 +10,4 @@ namespace korvel {
 // (today counts as one). Other names are never chosen; keepDays <= 0 keeps everything.
 QStringList ExpiredDebugFiles(const QStringList& fileNames, const QDate& today, int keepDays);
 
-} // namespace korvel
+}  // namespace korvel

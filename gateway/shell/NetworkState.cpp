@@ -12,8 +12,8 @@ NetworkState QueryNetworkState()
     bool wan = false;
     for (const QNetworkInterface& i : interfaces) {
         const auto flags = i.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
-            || flags.testFlag(QNetworkInterface::IsLoopBack))
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
         switch (i.type()) {
         case QNetworkInterface::Ppp:
@@ -28,4 +28,4 @@ NetworkState QueryNetworkState()
     return wan ? NetworkState::WanOnly : NetworkState::NotAlive;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -12,4 +12,4 @@ enum class NetworkState {
 
 NetworkState QueryNetworkState();
 
-} // namespace korvel
+}  // namespace korvel

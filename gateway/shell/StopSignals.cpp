@@ -21,7 +21,7 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-} // namespace
+}  // namespace
 
 bool InstallStopSignals(std::function<void()> onStop)
 {
@@ -41,4 +41,4 @@ bool InstallStopSignals(std::function<void()> onStop)
     return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,4 +9,4 @@ namespace korvel {
 // Installs the handlers; onStop runs on the calling thread's loop, once per signal.
 bool InstallStopSignals(std::function<void()> onStop);
 
-} // namespace korvel
+}  // namespace korvel

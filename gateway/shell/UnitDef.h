@@ -13,4 +13,4 @@ inline constexpr const char* kDataRootEnvironment = "KORVEL_DATA_ROOT";
 // Text returned for a language key that is missing.
 inline constexpr const char* kMissingText = "Error";
 
-} // namespace korvel
+}  // namespace korvel

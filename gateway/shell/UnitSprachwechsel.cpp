@@ -14,7 +14,7 @@ namespace {
 
 const QString kIndexSection = QStringLiteral("INDEX");
 
-} // namespace
+}  // namespace
 
 QString NormalizeLanguage(const QString& code)
 {
@@ -78,11 +78,11 @@ QStringList InstallLanguageFiles(const QString& speechFolder)
             continue;
         const QString shipped = QStringLiteral(":/korvel/data/") + QString::fromLatin1(name);
         // QFile::copy keeps the resource's read-only mode; the database set-up writes keys later.
-        if (!QFile::copy(shipped, target)
-            || !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        if (!QFile::copy(shipped, target) ||
+            !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
             failed << target;
     }
     return failed;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -39,4 +39,4 @@ void ApplyLanguageToControls(const QList<QObject*>& forms, const LanguageTexts& 
 // returns the files it could not install.
 QStringList InstallLanguageFiles(const QString& speechFolder);
 
-} // namespace korvel
+}  // namespace korvel

@@ -17,10 +17,12 @@ constexpr int kRaiseWaitMs = 2000;  // a running gateway answers at once; a hung
 constexpr int kRetryMs = 50;
 const QByteArray kRaiseRequest = "raise\n";
 
-} // namespace
+}  // namespace
 
 StartOnce::StartOnce(const QString& dataRoot, QObject* parent)
-    : QObject(parent), dataRoot_(dataRoot), lock_(QDir(dataRoot).filePath(QStringLiteral("korvel.lock")))
+    : QObject(parent)
+    , dataRoot_(dataRoot)
+    , lock_(QDir(dataRoot).filePath(QStringLiteral("korvel.lock")))
 {
     // Stale only when its process is gone, never by age: a gateway runs for months.
     lock_.setStaleLockTime(0);
@@ -31,8 +33,8 @@ StartOnce::~StartOnce() = default;
 QString StartOnce::serverName(const QString& dataRoot)
 {
     const QByteArray root = QDir(dataRoot).canonicalPath().toUtf8();
-    return QStringLiteral("korvel-")
-        + QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha1).toHex().left(16));
+    return QStringLiteral("korvel-") +
+           QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 bool StartOnce::acquire()
@@ -105,4 +107,4 @@ void StartOnce::askRunningToRaise()
     socket.disconnectFromServer();
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -46,4 +46,4 @@ private:
     int idleClientMs_ = kIdleClientMs;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -24,4 +24,4 @@ QString UserLocale()
     return UserLocale(QLocale::system());
 }
 
-} // namespace korvel
+}  // namespace korvel

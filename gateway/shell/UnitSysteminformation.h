@@ -14,4 +14,4 @@ QString OSName();
 QString UserLocale();
 QString UserLocale(const QLocale& locale);
 
-} // namespace korvel
+}  // namespace korvel

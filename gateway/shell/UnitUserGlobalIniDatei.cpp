@@ -64,11 +64,11 @@ QString logLine(const char* operation, const QString& path, const QString& secti
                 const QString& value)
 {
     const QString shown = IsSecretSetting(section, key) && !value.isEmpty() ? QStringLiteral("***") : value;
-    return QString::fromLatin1(operation) + path + QLatin1Char(' ') + section + QLatin1Char(' ') + key
-        + QStringLiteral(" :") + shown;
+    return QString::fromLatin1(operation) + path + QLatin1Char(' ') + section + QLatin1Char(' ') + key +
+           QStringLiteral(" :") + shown;
 }
 
-} // namespace
+}  // namespace
 
 bool IsSecretSetting(const QString& section, const QString& key)
 {
@@ -77,8 +77,8 @@ bool IsSecretSetting(const QString& section, const QString& key)
         const char* key;
     } secrets[] = {{"SETTING", "PWD"}, {"RVL", "OrderKey"}, {"RVL", "DataKey"}};
     for (const auto& secret : secrets) {
-        if (section.compare(QLatin1String(secret.section), Qt::CaseInsensitive) == 0
-            && key.compare(QLatin1String(secret.key), Qt::CaseInsensitive) == 0)
+        if (section.compare(QLatin1String(secret.section), Qt::CaseInsensitive) == 0 &&
+            key.compare(QLatin1String(secret.key), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -160,8 +160,8 @@ bool ErrorIniSchreiben(const QString& section, const QString& key, const QString
     // Messages may span lines; the entry keeps them on one.
     QString oneLine = value;
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return modify(ErrorFilePath(), [&](IniFile& ini) { return ini.writeString(section, key, oneLine); },
-                  OnWriteError::LogOnly);
+    return modify(
+        ErrorFilePath(), [&](IniFile& ini) { return ini.writeString(section, key, oneLine); }, OnWriteError::LogOnly);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -39,4 +39,4 @@ QString ErrorEntryKey(const QDateTime& when);
 // Writes one entry into "Error.INI"; failures are logged only (the error path must not raise).
 bool ErrorIniSchreiben(const QString& section, const QString& key, const QString& value);
 
-} // namespace korvel
+}  // namespace korvel

@@ -18,12 +18,16 @@ QString RegionalSettingsNotice(const QString& userLocale, const QString& languag
     const QString locale = parts.value(0);
     const QString localeName = parts.value(1);
     if (language == QLatin1String("EN"))
-        return QStringLiteral("The regional settings of this computer are not German (Germany).\n"
-                              "Quantities, dates and exports may look different from what the workshop network expects.\n\n"
-                              "Locale: %1\nLocaleName: %2").arg(locale, localeName);
-    return QStringLiteral("Die Regionaleinstellungen dieses Computers sind nicht Deutsch (Deutschland).\n"
-                          "Mengen, Datumsangaben und Exporte können anders aussehen, als das Werkstattnetz erwartet.\n\n"
-                          "Locale: %1\nLocaleName: %2").arg(locale, localeName);
+        return QStringLiteral(
+                   "The regional settings of this computer are not German (Germany).\n"
+                   "Quantities, dates and exports may look different from what the workshop network expects.\n\n"
+                   "Locale: %1\nLocaleName: %2")
+            .arg(locale, localeName);
+    return QStringLiteral(
+               "Die Regionaleinstellungen dieses Computers sind nicht Deutsch (Deutschland).\n"
+               "Mengen, Datumsangaben und Exporte können anders aussehen, als das Werkstattnetz erwartet.\n\n"
+               "Locale: %1\nLocaleName: %2")
+        .arg(locale, localeName);
 }
 
 QString RegionalSettingsLine(const QString& userLocale, const QString& language)
@@ -45,4 +49,4 @@ bool RegionalSettingsCheckRunsOn(const QString& osName)
     return false;
 }
 
-} // namespace korvel
+}  // namespace korvel

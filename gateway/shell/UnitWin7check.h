@@ -19,4 +19,4 @@ QString RegionalSettingsLine(const QString& userLocale, const QString& language)
 // regional settings it reads (never on Linux, where the line on the gateway tab says it).
 bool RegionalSettingsCheckRunsOn(const QString& osName);
 
-} // namespace korvel
+}  // namespace korvel

@@ -37,8 +37,8 @@ void DebugLog::attachToApplication()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || attached_.exchange(true))
         return;
-    connect(app, &QCoreApplication::aboutToQuit, this, [this] { setHandOffToMainThread(false); },
-            Qt::DirectConnection);
+    connect(
+        app, &QCoreApplication::aboutToQuit, this, [this] { setHandOffToMainThread(false); }, Qt::DirectConnection);
 }
 
 void DebugLog::setFolder(const QString& folder)
@@ -90,16 +90,19 @@ void DebugLog::handToMainThread(const QString& text, bool lineEnd)
             job->taken = true;
     }
     if (!job->taken) {
-        QMetaObject::invokeMethod(this, [this, job, text, lineEnd] {
-            if (!claim(*job))
-                return;
-            writeHere(text, lineEnd);
-            {
-                std::lock_guard guard(handOffLock_);
-                job->done = true;
-            }
-            handOffChanged_.notify_all();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, text, lineEnd] {
+                if (!claim(*job))
+                    return;
+                writeHere(text, lineEnd);
+                {
+                    std::lock_guard guard(handOffLock_);
+                    job->done = true;
+                }
+                handOffChanged_.notify_all();
+            },
+            Qt::QueuedConnection);
         std::unique_lock wait(handOffLock_);
         handOffChanged_.wait(wait, [&] { return job->done || !handOff_; });
         if (job->done)
@@ -136,8 +139,8 @@ void DebugLog::writeHere(const QString& text, bool lineEnd)
         QDir().mkpath(folder_);
         removeExpiredFiles(now.date());
         QFile file(folder_ + now.toString(QStringLiteral("yyyy.MM.dd_")) + QStringLiteral("debug.txt"));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser))
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                    QFileDevice::ReadUser | QFileDevice::WriteUser))
             file.write(line);
     }
     if (console_)
@@ -185,4 +188,4 @@ void WriteLogNoLineEnd(const QString& text)
     DebugLog::instance().write(text, false);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -86,4 +86,4 @@ void WriteLogIf(bool enabled, const QString& text);
 // Without line end: the next line continues it.
 void WriteLogNoLineEnd(const QString& text);
 
-} // namespace korvel
+}  // namespace korvel

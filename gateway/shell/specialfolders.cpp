@@ -17,7 +17,7 @@ QString withSeparator(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-} // namespace
+}  // namespace
 
 QString SpecialFolder(SpecialFolderId id)
 {
@@ -31,4 +31,4 @@ QString SpecialFolder(SpecialFolderId id)
     return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
-} // namespace korvel
+}  // namespace korvel

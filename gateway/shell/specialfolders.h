@@ -13,4 +13,4 @@ enum class SpecialFolderId {
 // Empty when the folder cannot be determined.
 QString SpecialFolder(SpecialFolderId id);
 
-} // namespace korvel
+}  // namespace korvel

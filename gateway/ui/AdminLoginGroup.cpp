@@ -43,4 +43,4 @@ QGroupBox* BuildPreparationPanel(PreparationPanel& panel, QWidget* parent)
     return box;
 }
 
-} // namespace korvel
+}  // namespace korvel

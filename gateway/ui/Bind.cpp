@@ -35,9 +35,11 @@ Widget* follow(TControl* control, Widget* widget, SetCaption setCaption)
     return widget;
 }
 
-void noCaption(QWidget*, const QString&) {}
+void noCaption(QWidget*, const QString&)
+{
+}
 
-} // namespace
+}  // namespace
 
 QLabel* BindLabel(TControl* control, QWidget* parent)
 {
@@ -47,7 +49,8 @@ QLabel* BindLabel(TControl* control, QWidget* parent)
 
 QPushButton* BindButton(TButton* control, QWidget* parent)
 {
-    auto* button = follow(control, new QPushButton(parent), [](QPushButton* w, const QString& text) { w->setText(text); });
+    auto* button =
+        follow(control, new QPushButton(parent), [](QPushButton* w, const QString& text) { w->setText(text); });
     QObject::connect(button, &QPushButton::clicked, control, &TButton::click);
     return button;
 }
@@ -138,4 +141,4 @@ QTreeView* BindListView(ListView* list, QWidget* parent)
     return view;
 }
 
-} // namespace korvel
+}  // namespace korvel

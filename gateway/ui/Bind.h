@@ -31,4 +31,4 @@ QGroupBox* BindGroupBox(TControl* control, QWidget* parent);
 QPlainTextEdit* BindMemo(TMemo* control, QWidget* parent);
 QTreeView* BindListView(ListView* list, QWidget* parent);
 
-} // namespace korvel
+}  // namespace korvel

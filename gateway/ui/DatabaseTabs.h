@@ -21,4 +21,4 @@ QGroupBox* BuildPasswordChangeGroup(AdminLogin& admin, QWidget* parent);
 QGroupBox* BuildAdminLoginGroup(TFormMain& form, QWidget* parent);
 QGroupBox* BuildPreparationPanel(PreparationPanel& panel, QWidget* parent);
 
-} // namespace korvel
+}  // namespace korvel

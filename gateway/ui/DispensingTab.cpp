@@ -60,7 +60,7 @@ QTableView* bindGrid(DispensingDataPage& page, QWidget* parent)
     return grid;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* BuildDispensingTab(TFormMain& form)
 {
@@ -78,7 +78,8 @@ QWidget* BuildDispensingTab(TFormMain& form)
     filter->addWidget(BindLabel(data.LabelOrderSearch, page));
     QLineEdit* search = BindEdit(data.EditOrderSearch, page);
     // Only the keys the search allows; the page filters pasted text the same way.
-    search->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9A-Za-zÄÖÜäöü]*")), search));
+    search->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9A-Za-zÄÖÜäöü]*")), search));
     filter->addWidget(search, 1);
     layout->addLayout(filter);
 
@@ -101,4 +102,4 @@ QWidget* BuildDispensingTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,7 +9,9 @@ namespace {
 class FocusWatcher : public QObject {
 public:
     FocusWatcher(QWidget* widget, std::function<void()> entered, std::function<void()> left)
-        : QObject(widget), entered_(std::move(entered)), left_(std::move(left))
+        : QObject(widget)
+        , entered_(std::move(entered))
+        , left_(std::move(left))
     {
         widget->installEventFilter(this);
     }
@@ -29,11 +31,11 @@ private:
     std::function<void()> left_;
 };
 
-} // namespace
+}  // namespace
 
 void OnFocusChange(QWidget* widget, std::function<void()> entered, std::function<void()> left)
 {
     new FocusWatcher(widget, std::move(entered), std::move(left));
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -10,4 +10,4 @@ namespace korvel {
 
 void OnFocusChange(QWidget* widget, std::function<void()> entered, std::function<void()> left);
 
-} // namespace korvel
+}  // namespace korvel

@@ -26,13 +26,12 @@ QPushButton* folderLink(TFormMain& form, TLabel* label, QWidget* parent)
     const auto sync = [link, label] { link->setText(label->Caption()); };
     QObject::connect(label, &TControl::changed, link, sync);
     sync();
-    QObject::connect(link, &QPushButton::clicked, link, [&form, label] {
-        form.OpenWithAssociatedApplication(label->Caption(), label->Caption());
-    });
+    QObject::connect(link, &QPushButton::clicked, link,
+                     [&form, label] { form.OpenWithAssociatedApplication(label->Caption(), label->Caption()); });
     return link;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* BuildGatewayTab(TFormMain& form)
 {
@@ -77,4 +76,4 @@ QWidget* BuildGatewayTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

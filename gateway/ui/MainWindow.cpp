@@ -42,26 +42,34 @@ QIcon programIcon()
     return QIcon(pixmap);
 }
 
-} // namespace
+}  // namespace
 
-MainWindow::MainWindow(TFormMain& form, QWidget* parent) : QMainWindow(parent), form_(form), tabs_(new QTabWidget(this))
+MainWindow::MainWindow(TFormMain& form, QWidget* parent)
+    : QMainWindow(parent)
+    , form_(form)
+    , tabs_(new QTabWidget(this))
 {
     setWindowTitle(form.LabelTitle->Caption());
     setWindowIcon(programIcon());
     setCentralWidget(tabs_);
     resize(form.FormWidth, kWindowHeight);
     builders_ = {
-        {form.TabSheetGateway, BuildGatewayTab},         {form.TabSheetNetwork, BuildNetworkTab},
-        {form.TabSheetDispensing, BuildDispensingTab}, {form.TabSheetSettings, BuildSettingsTab},
-        {form.TabSheetProducts, BuildProductsTab}, {form.TabSheetOperators, BuildOperatorsTab},
-        {form.TabSheetWLAN, BuildWlanTab},               {form.TabSheetMonitor, BuildMonitorTab},
+        {form.TabSheetGateway, BuildGatewayTab},
+        {form.TabSheetNetwork, BuildNetworkTab},
+        {form.TabSheetDispensing, BuildDispensingTab},
+        {form.TabSheetSettings, BuildSettingsTab},
+        {form.TabSheetProducts, BuildProductsTab},
+        {form.TabSheetOperators, BuildOperatorsTab},
+        {form.TabSheetWLAN, BuildWlanTab},
+        {form.TabSheetMonitor, BuildMonitorTab},
         {form.TabSheetViewOrderList, BuildOrderListTab},
     };
     createStatusBar();
     createTray();
 
     connect(&form, &TFormMain::FormWidthChanged, this, [this](int width) { resize(width, height()); });
-    connect(&form, &TFormMain::ClipboardRequested, this, [](const QString& text) { QApplication::clipboard()->setText(text); });
+    connect(&form, &TFormMain::ClipboardRequested, this,
+            [](const QString& text) { QApplication::clipboard()->setText(text); });
     connect(&form, &TFormMain::FormClosed, this, [this] {
         closing_ = true;
         close();
@@ -187,4 +195,4 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -52,4 +52,4 @@ private:
     bool closing_ = false;
 };
 
-} // namespace korvel
+}  // namespace korvel

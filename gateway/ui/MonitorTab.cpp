@@ -22,7 +22,10 @@ constexpr int kMonitorHintMs = 30000;
 // move the caret all the time, and the hint would pop up at each of them.
 class TelegramClickWatcher : public QObject {
 public:
-    TelegramClickWatcher(TFormMain& form, QPlainTextEdit* memo) : QObject(memo), form_(form), memo_(memo)
+    TelegramClickWatcher(TFormMain& form, QPlainTextEdit* memo)
+        : QObject(memo)
+        , form_(form)
+        , memo_(memo)
     {
         memo->viewport()->installEventFilter(this);
     }
@@ -30,8 +33,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             showHint(static_cast<QMouseEvent*>(event)->position().toPoint());
         return QObject::eventFilter(watched, event);
     }
@@ -56,7 +58,7 @@ QPlainTextEdit* telegramMemo(TFormMain& form, QWidget* parent)
     return memo;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* BuildMonitorTab(TFormMain& form)
 {
@@ -78,13 +80,13 @@ QWidget* BuildMonitorTab(TFormMain& form)
     layout->addLayout(buttons);
 
     auto* switches = new QHBoxLayout;
-    for (TCheckBox* box : {form.CheckBoxDebug, form.CheckBoxDebugConsole, form.CheckBoxSaveConsole,
-                           form.CheckBoxDebugSeriell, form.CheckBoxDebugListView, form.CheckBoxDebugRVL,
-                           form.CheckBoxDebugWLAN})
+    for (TCheckBox* box :
+         {form.CheckBoxDebug, form.CheckBoxDebugConsole, form.CheckBoxSaveConsole, form.CheckBoxDebugSeriell,
+          form.CheckBoxDebugListView, form.CheckBoxDebugRVL, form.CheckBoxDebugWLAN})
         switches->addWidget(BindCheckBox(box, page));
     switches->addStretch();
     layout->addLayout(switches);
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

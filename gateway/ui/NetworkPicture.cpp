@@ -19,7 +19,7 @@ const QStringList& frames()
     return moving;
 }
 
-} // namespace
+}  // namespace
 
 QLabel* BindNetworkPicture(TFormMain& form, QWidget* parent)
 {
@@ -47,4 +47,4 @@ QLabel* BindNetworkPicture(TFormMain& form, QWidget* parent)
     return picture;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -9,4 +9,4 @@ class TFormMain;
 
 QLabel* BindNetworkPicture(TFormMain& form, QWidget* parent);
 
-} // namespace korvel
+}  // namespace korvel

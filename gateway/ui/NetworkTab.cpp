@@ -43,4 +43,4 @@ QWidget* BuildNetworkTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -47,7 +47,7 @@ QListWidget* bindListBox(TComboBox* list, QWidget* parent)
     return box;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* BuildOperatorsTab(TFormMain& form)
 {
@@ -82,7 +82,8 @@ QWidget* BuildOperatorsTab(TFormMain& form)
     QLineEdit* name = BindEdit(operators.EditUserName, page);
     name->setMaxLength(30);
     name->setMaximumWidth(name->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-    OnFocusChange(name, [&operators] { operators.EditUserNameEnter(); }, [&operators] { operators.EditUserNameExit(); });
+    OnFocusChange(
+        name, [&operators] { operators.EditUserNameEnter(); }, [&operators] { operators.EditUserNameExit(); });
     edit->addRow(BindLabel(operators.LabelUserName, page), name);
     QPushButton* save = BindButton(operators.ButtonSaveUser, page);
     OnFocusChange(save, {}, [&operators] { operators.ButtonSaveUserExit(); });
@@ -123,4 +124,4 @@ QGroupBox* BuildPasswordChangeGroup(AdminLogin& admin, QWidget* parent)
     return group;
 }
 
-} // namespace korvel
+}  // namespace korvel

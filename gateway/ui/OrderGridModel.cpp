@@ -20,7 +20,7 @@ constexpr int LargeImageRowHeight = 32;
 // shown again at most this often.
 constexpr int MinResetIntervalMs = 250;
 
-} // namespace
+}  // namespace
 
 QColor ColorFromBgr(unsigned bgr)
 {
@@ -28,7 +28,9 @@ QColor ColorFromBgr(unsigned bgr)
 }
 
 OrderGridModel::OrderGridModel(TQovControl3& control, TDrawGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), control_(control), grid_(grid)
+    : QAbstractTableModel(parent)
+    , control_(control)
+    , grid_(grid)
 {
     connect(&grid_, &TDrawGrid::layoutChanged, this, &OrderGridModel::scheduleReset);
     connect(&grid_, &TDrawGrid::invalidated, this, &OrderGridModel::scheduleReset);
@@ -70,9 +72,9 @@ QVariant OrderGridModel::data(const QModelIndex& index, int role) const
         return {};
     const TGridCell cell = control_.Cell(index.column(), index.row() + 1);
     switch (role) {
-    case Qt::DisplayRole: return cell.Text;
-    case Qt::DecorationRole:
-    {
+    case Qt::DisplayRole:
+        return cell.Text;
+    case Qt::DecorationRole: {
         if (cell.Image == imgNone)
             return {};
         // The same picture in a grid that takes no input: it is shown, not greyed.
@@ -91,10 +93,14 @@ QVariant OrderGridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::BackgroundRole:
         switch (cell.Background) {
-        case TCellBackground::Highlight: return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
-        case TCellBackground::SelOrder: return ColorFromBgr(control_.SelOrderColor);
-        case TCellBackground::OtherOrder: return ColorFromBgr(control_.OtherOrderColor);
-        case TCellBackground::Grid: return {};
+        case TCellBackground::Highlight:
+            return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+        case TCellBackground::SelOrder:
+            return ColorFromBgr(control_.SelOrderColor);
+        case TCellBackground::OtherOrder:
+            return ColorFromBgr(control_.OtherOrderColor);
+        case TCellBackground::Grid:
+            return {};
         }
         return {};
     case Qt::ForegroundRole:
@@ -103,8 +109,10 @@ QVariant OrderGridModel::data(const QModelIndex& index, int role) const
         if (cell.Background == TCellBackground::OtherOrder)
             return QColor(Qt::black);
         return {};
-    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    default: return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
     }
 }
 
@@ -115,4 +123,4 @@ QVariant OrderGridModel::headerData(int section, Qt::Orientation orientation, in
     return control_.Cell(section, 0).Text;
 }
 
-} // namespace korvel
+}  // namespace korvel

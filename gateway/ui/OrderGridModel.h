@@ -37,4 +37,4 @@ private:
 // A colour value of the control (0x00BBGGRR) as a Qt colour.
 QColor ColorFromBgr(unsigned bgr);
 
-} // namespace korvel
+}  // namespace korvel

@@ -20,10 +20,18 @@ void drawImage(QPainter& p, int index)
 {
     p.setRenderHint(QPainter::Antialiasing);
     switch (index) {
-    case imgCheckB: drawCheck(p, QColor(30, 80, 200)); break;
-    case imgCheckR: drawCheck(p, QColor(200, 30, 30)); break;
-    case imgCheckG: drawCheck(p, QColor(20, 150, 40)); break;
-    case imgCheckY: drawCheck(p, QColor(220, 170, 0)); break;
+    case imgCheckB:
+        drawCheck(p, QColor(30, 80, 200));
+        break;
+    case imgCheckR:
+        drawCheck(p, QColor(200, 30, 30));
+        break;
+    case imgCheckG:
+        drawCheck(p, QColor(20, 150, 40));
+        break;
+    case imgCheckY:
+        drawCheck(p, QColor(220, 170, 0));
+        break;
     case imgNew:  // a sheet with a folded corner
         p.setPen(QPen(Qt::darkGray, 1));
         p.setBrush(Qt::white);
@@ -90,11 +98,12 @@ void drawImage(QPainter& p, int index)
         p.drawEllipse(QRectF(3, 10.5, 3.5, 3.5));
         p.drawEllipse(QRectF(9.5, 10.5, 3.5, 3.5));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-} // namespace
+}  // namespace
 
 QPixmap OrderImage(int index, int size)
 {
@@ -131,4 +140,4 @@ QPixmap LedImage(TLedColor color)
     return pixmap;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -11,4 +11,4 @@ namespace korvel {
 QPixmap OrderImage(int index, int size);
 QPixmap LedImage(TLedColor color);
 
-} // namespace korvel
+}  // namespace korvel

@@ -25,4 +25,4 @@ QWidget* BuildOrderListTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

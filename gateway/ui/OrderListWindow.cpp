@@ -26,10 +26,12 @@ constexpr int PanelHeight = 25;
 constexpr int LedPanelWidth = 34;
 const QPoint OffsetFromOwner(10, 140);
 
-} // namespace
+}  // namespace
 
 OrderListWindow::OrderListWindow(TFormVelmar& form, QWidget* owner)
-    : QWidget(owner, Qt::Dialog), form_(form), owner_(owner)
+    : QWidget(owner, Qt::Dialog)
+    , form_(form)
+    , owner_(owner)
 {
     setFixedSize(ClientWidth, ClientHeight);
     setFont(QFont(QStringLiteral("Tahoma")));
@@ -56,14 +58,19 @@ OrderListWindow::OrderListWindow(TFormVelmar& form, QWidget* owner)
     }
     view_->setPalette(palette);
 
-    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [&grid](int col) { if (grid.OnMouseUp) grid.OnMouseUp(col, 0); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [&grid](int col) {
+        if (grid.OnMouseUp)
+            grid.OnMouseUp(col, 0);
+    });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this, &grid](int col, int, int width) {
         if (!syncing_)
             grid.setColWidth(col, width);
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &OrderListWindow::syncColumns);
-    connect(view_, &QTableView::entered, this, [&grid](const QModelIndex&) { if (grid.OnMouseMove) grid.OnMouseMove(); });
+    connect(view_, &QTableView::entered, this, [&grid](const QModelIndex&) {
+        if (grid.OnMouseMove)
+            grid.OnMouseMove();
+    });
     connect(view_, &QTableView::clicked, this, [&grid](const QModelIndex& index) {
         grid.setRow(index.row() + 1);
         if (grid.OnMouseUp)
@@ -172,4 +179,4 @@ void OrderListWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-} // namespace korvel
+}  // namespace korvel

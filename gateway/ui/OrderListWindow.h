@@ -40,4 +40,4 @@ private:
     bool syncing_ = false;
 };
 
-} // namespace korvel
+}  // namespace korvel

@@ -66,8 +66,9 @@ QGroupBox* qualityGroup(ProductsPage& products, QWidget* parent)
     QLineEdit* name = BindEdit(products.EditQualityName, group);
     QLineEdit* item = BindEdit(products.EditItemNumber, group);
     for (auto [edit, model] : {std::pair{name, products.EditQualityName}, std::pair{item, products.EditItemNumber}}) {
-        OnFocusChange(edit, [&products, model] { products.EditFieldEnter(model); },
-                      [&products, model] { products.EditFieldExit(model); });
+        OnFocusChange(
+            edit, [&products, model] { products.EditFieldEnter(model); },
+            [&products, model] { products.EditFieldExit(model); });
     }
     form->addRow(BindLabel(products.LabelQualityName, group), name);
     form->addRow(QString(), BindLabel(products.LabelLengthNote1, group));
@@ -84,7 +85,7 @@ QGroupBox* qualityGroup(ProductsPage& products, QWidget* parent)
     return group;
 }
 
-} // namespace
+}  // namespace
 
 QWidget* BuildProductsTab(TFormMain& form)
 {
@@ -104,4 +105,4 @@ QWidget* BuildProductsTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

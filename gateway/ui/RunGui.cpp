@@ -45,4 +45,4 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     return code;
 }
 
-} // namespace korvel
+}  // namespace korvel

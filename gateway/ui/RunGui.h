@@ -7,4 +7,4 @@ namespace korvel {
 
 int RunGui(int& argc, char** argv, const GatewayOptions& options);
 
-} // namespace korvel
+}  // namespace korvel

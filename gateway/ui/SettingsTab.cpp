@@ -42,4 +42,4 @@ QWidget* BuildSettingsTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -15,4 +15,4 @@ QWidget* BuildWlanTab(TFormMain& form);
 QWidget* BuildMonitorTab(TFormMain& form);
 QWidget* BuildOrderListTab(TFormMain& form);
 
-} // namespace korvel
+}  // namespace korvel

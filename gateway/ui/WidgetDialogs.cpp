@@ -11,23 +11,30 @@ namespace {
 QMessageBox::Icon iconOf(DialogIcon icon)
 {
     switch (icon) {
-    case DialogIcon::Information: return QMessageBox::Information;
-    case DialogIcon::Warning: return QMessageBox::Warning;
-    case DialogIcon::Error: return QMessageBox::Critical;
-    case DialogIcon::Question: return QMessageBox::Question;
-    case DialogIcon::None: break;
+    case DialogIcon::Information:
+        return QMessageBox::Information;
+    case DialogIcon::Warning:
+        return QMessageBox::Warning;
+    case DialogIcon::Error:
+        return QMessageBox::Critical;
+    case DialogIcon::Question:
+        return QMessageBox::Question;
+    case DialogIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
-} // namespace
+}  // namespace
 
 int WidgetDialogs::message(const DialogMessage& message)
 {
     QMessageBox box(iconOf(message.icon), message.caption, message.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    const std::pair<int, QMessageBox::StandardButton> buttons[] = {
-        {DlgOk, QMessageBox::Ok}, {DlgYes, QMessageBox::Yes}, {DlgNo, QMessageBox::No}, {DlgCancel, QMessageBox::Cancel}};
+    const std::pair<int, QMessageBox::StandardButton> buttons[] = {{DlgOk, QMessageBox::Ok},
+                                                                   {DlgYes, QMessageBox::Yes},
+                                                                   {DlgNo, QMessageBox::No},
+                                                                   {DlgCancel, QMessageBox::Cancel}};
     for (const auto& [ours, theirs] : buttons)
         if (message.buttons & ours)
             box.addButton(theirs);
@@ -45,4 +52,4 @@ QString WidgetDialogs::fileName(const FileDialogRequest& request)
                         : QFileDialog::getOpenFileName(parent, request.caption, request.startPath, request.filter);
 }
 
-} // namespace korvel
+}  // namespace korvel

@@ -11,4 +11,4 @@ public:
     QString fileName(const FileDialogRequest& request) override;
 };
 
-} // namespace korvel
+}  // namespace korvel

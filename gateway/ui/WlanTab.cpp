@@ -52,4 +52,4 @@ QWidget* BuildWlanTab(TFormMain& form)
     return page;
 }
 
-} // namespace korvel
+}  // namespace korvel

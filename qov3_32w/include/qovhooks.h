@@ -30,11 +30,11 @@ QOVAPI const char* QOVCALL QovDebugTitle(void);
 QOVAPI int32_t QOVCALL QovDebugLineCount(void);
 /* Copies line `index` (NUL-terminated, cut to size - 1); -1 for a bad index or buffer. */
 QOVAPI int32_t QOVCALL QovDebugGetLine(int32_t index, char* buffer, int32_t size);
-QOVAPI void QOVCALL QovDebugClear(void);                 /* double-click in the list */
+QOVAPI void QOVCALL QovDebugClear(void); /* double-click in the list */
 /* "Save debug" / "Stop saving": toggles appending to "qovdbg.txt"; returns the saving state. */
 QOVAPI QOVBOOL QOVCALL QovDebugToggleSave(void);
-QOVAPI const char* QOVCALL QovDebugSaveCaption(void);    /* the button's current caption */
-QOVAPI void QOVCALL QovDebugObjectInfo(void);            /* "Object info" button */
+QOVAPI const char* QOVCALL QovDebugSaveCaption(void); /* the button's current caption */
+QOVAPI void QOVCALL QovDebugObjectInfo(void);         /* "Object info" button */
 
 #ifdef __cplusplus
 }

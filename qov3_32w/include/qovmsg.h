@@ -30,7 +30,7 @@ typedef intptr_t (*QOVWNDPROC)(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, int
 #define QOV_FD_ACCEPT 0x08
 #define QOV_FD_CONNECT 0x10
 #define QOV_FD_CLOSE 0x20
-#define QOV_SELECT_EVENT(l) ((int)((l) & 0xFFFF))
+#define QOV_SELECT_EVENT(l) ((int)((l)&0xFFFF))
 #define QOV_SELECT_ERROR(l) ((int)(((l) >> 16) & 0xFFFF))
 
 QOVMSG_API QOVHWND QovCreateWindow(QOVWNDPROC proc, void* user);

@@ -24,7 +24,7 @@ bool parsePort(std::string_view text, uint16_t& port)
     return true;
 }
 
-}   // namespace
+}  // namespace
 
 BroadcastOverride parseBroadcastOverride(const char* value, uint16_t defaultPort)
 {
@@ -52,4 +52,4 @@ BroadcastOverride parseBroadcastOverride(const char* value, uint16_t defaultPort
     return result;
 }
 
-}   // namespace qov
+}  // namespace qov

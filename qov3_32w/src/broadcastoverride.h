@@ -18,4 +18,4 @@ struct BroadcastOverride {
 
 BroadcastOverride parseBroadcastOverride(const char* value, uint16_t defaultPort);
 
-}   // namespace qov
+}  // namespace qov

@@ -22,22 +22,33 @@ std::atomic<long> engineCount{0};
 const char* reasonName(QOV_NOTIFY reason)
 {
     switch (reason) {
-    case QOV_CONNECT: return "QOV_CONNECT";
-    case QOV_CONNECTION_LOST: return "QOV_CONNECTION_LOST";
-    case QOV_DATA_WAITING: return "QOV_DATA_WAITING";
-    case QOV_ALL_SENT: return "QOV_ALL_SENT";
-    case QOV_ERROR: return "QOV_ERROR";
-    case QOV_MESSAGE_WAITING: return "QOV_MESSAGE_WAITING";
+    case QOV_CONNECT:
+        return "QOV_CONNECT";
+    case QOV_CONNECTION_LOST:
+        return "QOV_CONNECTION_LOST";
+    case QOV_DATA_WAITING:
+        return "QOV_DATA_WAITING";
+    case QOV_ALL_SENT:
+        return "QOV_ALL_SENT";
+    case QOV_ERROR:
+        return "QOV_ERROR";
+    case QOV_MESSAGE_WAITING:
+        return "QOV_MESSAGE_WAITING";
     }
     return "QOV_UNKNOWN";
 }
 
-}   // namespace
+}  // namespace
 
-long CQovCom::liveEngines() { return engineCount.load(); }
+long CQovCom::liveEngines()
+{
+    return engineCount.load();
+}
 
 CQovCom::CQovCom(QOVHINSTANCE hInstance, CQovServ* service, bool debug)
-    : instance_(++instanceCounter), service_(service), receiver_(*this)
+    : instance_(++instanceCounter)
+    , service_(service)
+    , receiver_(*this)
 {
     ++engineCount;
     if (!debug && CQovDebug::isOpen()) {
@@ -50,9 +61,10 @@ CQovCom::CQovCom(QOVHINSTANCE hInstance, CQovServ* service, bool debug)
     if (debug && !CQovDebug::isOpen())
         CQovDebug::open();
     trace("--- new instance of CQovCom Parent HWND=%d, HWND=%d, hInstance=%d ---", 0,
-          static_cast<int>(reinterpret_cast<uintptr_t>(hWnd_)), static_cast<int>(reinterpret_cast<intptr_t>(hInstance)));
+          static_cast<int>(reinterpret_cast<uintptr_t>(hWnd_)),
+          static_cast<int>(reinterpret_cast<intptr_t>(hInstance)));
     if (!hWnd_) {
-        trace("WSAStartup() failed: %d", -33);   // no event loop for this thread
+        trace("WSAStartup() failed: %d", -33);  // no event loop for this thread
         lastError_ = -33;
         return;
     }
@@ -85,12 +97,15 @@ CQovCom::~CQovCom()
         QovDestroyWindow(hWnd_);
 }
 
-bool CQovCom::tracing() { return qov::traceFileEnabled() || CQovDebug::isOpen(); }
+bool CQovCom::tracing()
+{
+    return qov::traceFileEnabled() || CQovDebug::isOpen();
+}
 
 void CQovCom::trace(const char* format, ...)
 {
     if (!tracing())
-        return;   // formatting costs more than the bytes it describes
+        return;  // formatting costs more than the bytes it describes
     char text[1024];
     va_list args;
     va_start(args, format);
@@ -99,7 +114,10 @@ void CQovCom::trace(const char* format, ...)
     qov::trace(instance_, "%s", text);
 }
 
-void CQovCom::traceLine(const char* text) { trace("%s", text); }
+void CQovCom::traceLine(const char* text)
+{
+    trace("%s", text);
+}
 
 void CQovCom::traceSocketError(const char* what, int err, bool closing)
 {
@@ -135,7 +153,10 @@ void CQovCom::maybeDeleteSelf()
         destroyNow();
 }
 
-void CQovCom::destroyNow() { delete this; }
+void CQovCom::destroyNow()
+{
+    delete this;
+}
 
 // ---- hidden window ----------------------------------------------------------------------
 
@@ -157,8 +178,7 @@ intptr_t CQovCom::windowProc(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intpt
         break;
     }
     case MSG_OPEN_DISCOVERY:
-        if (self->netState_ == BROADCAST && self->udp_.empty() && self->addressText_.empty() &&
-            self->reconnectAllowed_)
+        if (self->netState_ == BROADCAST && self->udp_.empty() && self->addressText_.empty() && self->reconnectAllowed_)
             self->openDiscoverySockets();
         break;
     case MSG_SOCKET_NOTIFY:
@@ -186,17 +206,23 @@ void CQovCom::killTimer(uint32_t id)
 
 void CQovCom::onTimer(uint32_t id)
 {
-    killTimer(id);   // every timer is one-shot here
+    killTimer(id);  // every timer is one-shot here
     switch (id) {
     case TIMER_NET:
         switch (netState_) {
-        case BROADCAST: broadcastCycle(); break;
+        case BROADCAST:
+            broadcastCycle();
+            break;
         case WAIT_FOR_CONNECT:
             trace("Timeout waiting for connect");
             lastError_ = -13;
             break;
-        case TCP_CONNECTED: receiver_.timeout(); break;
-        default: trace("internal error, wrong NetState"); break;
+        case TCP_CONNECTED:
+            receiver_.timeout();
+            break;
+        default:
+            trace("internal error, wrong NetState");
+            break;
         }
         break;
     case TIMER_WATCHDOG:
@@ -306,7 +332,7 @@ void CQovCom::receiveIntoSlot()
 void CQovCom::resumeReading()
 {
     if (netState_ == TCP_CONNECTED && tcp_ >= 0)
-        rearmWrite();   // a new selection re-arms the paused read as well
+        rearmWrite();  // a new selection re-arms the paused read as well
 }
 
 // Without its service an engine has nobody to deliver to; it still takes what arrives off the

@@ -60,8 +60,8 @@ public:
     static constexpr uint32_t TIMER_NET = 1;
     static constexpr uint32_t TIMER_KILL = 3;
     static constexpr uint32_t TIMER_WATCHDOG = 99;
-    static constexpr uint32_t TIMER_BACKOFF = 4;         // end of the hold after a fatal message
-    static constexpr uint32_t MSG_OPEN_DISCOVERY = 2024; // posted at creation, see the constructor
+    static constexpr uint32_t TIMER_BACKOFF = 4;          // end of the hold after a fatal message
+    static constexpr uint32_t MSG_OPEN_DISCOVERY = 2024;  // posted at creation, see the constructor
     static constexpr unsigned kFatalBackoffMs = 5 * 60 * 1000;
     static constexpr size_t kMaxLocalAddresses = 10;
     static constexpr int kRecordsPerFlush = 5;
@@ -89,15 +89,15 @@ public:
     CQovSend* takeRecord();
     // Marks the last message as fetched (no message box) and returns a copy, or null.
     CQovMessage* fetchMessage();
-    void retryStart();   // after an error during construction
+    void retryStart();  // after an error during construction
     // Tests and the engine fuzz target: a connected stream socket (a socket pair) becomes the
     // link, as if the connect to the manager had just completed.
     void adoptLink(int fd);
     QOVHWND window() const { return hWnd_; }
-    void detach();       // the service is being deleted
+    void detach();  // the service is being deleted
     int instance() const { return instance_; }
     void trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    static bool tracing();   // a trace line would be seen (file or debug window)
+    static bool tracing();  // a trace line would be seen (file or debug window)
     NetState netState() const { return netState_; }
 
     static long liveEngines();
@@ -109,7 +109,11 @@ private:
 
     // Marks an engine operation on the stack: deletion requested meanwhile waits for its end.
     struct Busy {
-        explicit Busy(CQovCom& c) : com(c) { ++com.depth_; }
+        explicit Busy(CQovCom& c)
+            : com(c)
+        {
+            ++com.depth_;
+        }
         ~Busy()
         {
             if (--com.depth_ == 0 && com.deleteWhenIdle_)
@@ -184,9 +188,9 @@ private:
     CQovServ* service_;
     NetState netState_ = BROADCAST;
     std::vector<int> udp_;
-    std::vector<int> asked_;         // UDP sockets that sent a request since they were opened
+    std::vector<int> asked_;  // UDP sockets that sent a request since they were opened
     int tcp_ = -1;
-    uint32_t linkSerial_ = 0;       // counts links made: a socket number alone may be reused
+    uint32_t linkSerial_ = 0;  // counts links made: a socket number alone may be reused
     sockaddr_in broadcastTarget_{};
     sockaddr_in managerTarget_{};
     std::string addressText_;
@@ -200,20 +204,20 @@ private:
     CQovSendRing ring_;
     bool bBlocked_ = false;
     bool bKill_ = false;
-    bool lock_ = false;              // a receive handler runs
-    int depth_ = 0;                  // window-procedure calls on the stack
-    bool deleteWhenIdle_ = false;    // delete requested while a handler ran
+    bool lock_ = false;            // a receive handler runs
+    int depth_ = 0;                // window-procedure calls on the stack
+    bool deleteWhenIdle_ = false;  // delete requested while a handler ran
     int32_t lastError_ = 0;
     QOVHWND notifyWnd_ = nullptr;
     uint32_t notifyMsg_ = 0;
     QOVPROC callback_ = nullptr;
     void* callbackUser_ = nullptr;
     CQovReceiver receiver_;
-    CQovSend received_;              // the record slot for the service
+    CQovSend received_;  // the record slot for the service
     size_t recordSize_ = 0;
-    char16_t lastMessage_[qov::wire::message::Chars] = {};   // kept raw: no object to count
+    char16_t lastMessage_[qov::wire::message::Chars] = {};  // kept raw: no object to count
     bool messageFetched_ = true;
-    CQovHeader lastWritten_;         // header of the last record written, for our own READY
+    CQovHeader lastWritten_;  // header of the last record written, for our own READY
     qov::LiveCounter<qov::ObjClass::Com> live_;
     static inline unsigned reconnectBackoffMs_ = kFatalBackoffMs;
 };

@@ -70,7 +70,7 @@ std::string printable(const char* data, size_t size)
     return s;
 }
 
-}   // namespace
+}  // namespace
 
 // ---- discovery ---------------------------------------------------------------------------
 
@@ -157,8 +157,7 @@ void CQovCom::closeUdpSockets()
 
 void CQovCom::sendSingleBroadcast(int sock)
 {
-    static const std::string request =
-        qov::wire::discoveryRequest(std::string("libqov3_32w.so ") + __DATE__);
+    static const std::string request = qov::wire::discoveryRequest(std::string("libqov3_32w.so ") + __DATE__);
     trace("SendSingleBroadcast to %s", dotted(broadcastTarget_.sin_addr).c_str());
     auto res = sendto(sock, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&broadcastTarget_),
                       sizeof broadcastTarget_);
@@ -350,7 +349,7 @@ void CQovCom::connectToManager()
 void CQovCom::onConnectEvent(int error)
 {
     if (netState_ == TCP_CONNECTED && !error)
-        return;   // connected at once; this is the late event of the same connect
+        return;  // connected at once; this is the late event of the same connect
     if (netState_ != WAIT_FOR_CONNECT || error) {
         closeTcpSocket();
         lastError_ = -13;
@@ -439,7 +438,7 @@ QOVBOOL CQovCom::SetAddress(const QOVCHAR* address)
     addressText_.clear();
     managerTarget_ = sockaddr_in{};
     if (netState_ == TCP_CONNECTED && tcp_ >= 0) {
-        connectionLost();   // no address text: goes on with discovery
+        connectionLost();  // no address text: goes on with discovery
     } else if (netState_ != BROADCAST) {
         closeTcpSocket();
         enterBroadcast();

@@ -21,7 +21,10 @@ long CQovCom::receive(uint8_t* buffer, size_t size)
     return n < 0 ? -errno : static_cast<long>(n);
 }
 
-void CQovCom::queueRecord(const uint8_t* bytes, size_t size) { Send(bytes, size); }
+void CQovCom::queueRecord(const uint8_t* bytes, size_t size)
+{
+    Send(bytes, size);
+}
 
 void CQovCom::sendReady()
 {

@@ -145,7 +145,7 @@ bool CQovCom::recordWritten(int count)
                          rec[2 * qov::wire::blob::Flag] == 'E' && rec[2 * qov::wire::blob::Flag + 1] == 0);
     bBlocked_ = false;
     lastError_ = 0;
-    if (tracing())   // the name costs two allocations per record: only when someone reads it
+    if (tracing())  // the name costs two allocations per record: only when someone reads it
         trace("%s %d Bytes sent, count=%d, bDoInfo=%d", qov::toUtf8(CQovHeader::idName(id).c_str()).c_str(),
               static_cast<int>(rec.size()), count, doInfo ? 1 : 0);
     return doInfo;

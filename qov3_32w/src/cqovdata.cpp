@@ -11,7 +11,9 @@ CQovData::CQovData()
     wire::fill(block_, wire::kDataChars, u' ');
 }
 
-CQovData::CQovData(const CQovData& other) : IQovData(), len_(other.len_)
+CQovData::CQovData(const CQovData& other)
+    : IQovData()
+    , len_(other.len_)
 {
     std::copy(other.block_, other.block_ + wire::kDataChars, block_);
 }

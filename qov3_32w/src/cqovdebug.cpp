@@ -47,12 +47,12 @@ void tell(int32_t event, const char* line)
 void onTrace(void*, const qov::TraceLine& l)
 {
     char prefix[96];
-    std::snprintf(prefix, sizeof prefix, "[%02d:%02d:%02d:%03d] %d / %ld  ", l.hour, l.minute, l.second,
-                  l.millisecond, l.instance, l.thread);
+    std::snprintf(prefix, sizeof prefix, "[%02d:%02d:%02d:%03d] %d / %ld  ", l.hour, l.minute, l.second, l.millisecond,
+                  l.instance, l.thread);
     CQovDebug::append(prefix + l.text);
 }
 
-}   // namespace
+}  // namespace
 
 void CQovDebug::open()
 {
@@ -81,7 +81,10 @@ void CQovDebug::close()
     tell(QOV_DEBUG_CLOSED, nullptr);
 }
 
-bool CQovDebug::isOpen() { return window().open; }
+bool CQovDebug::isOpen()
+{
+    return window().open;
+}
 
 void CQovDebug::append(const std::string& line)
 {
@@ -154,9 +157,15 @@ QOVAPI void QOVCALL QovDebugSetHook(QOVDEBUGHOOK hook, void* user)
     w.hookUser = user;
 }
 
-QOVAPI QOVBOOL QOVCALL QovDebugIsOpen(void) { return CQovDebug::isOpen() ? 1 : 0; }
+QOVAPI QOVBOOL QOVCALL QovDebugIsOpen(void)
+{
+    return CQovDebug::isOpen() ? 1 : 0;
+}
 
-QOVAPI const char* QOVCALL QovDebugTitle(void) { return "QOV Debug Window, dblclick to clear"; }
+QOVAPI const char* QOVCALL QovDebugTitle(void)
+{
+    return "QOV Debug Window, dblclick to clear";
+}
 
 QOVAPI int32_t QOVCALL QovDebugLineCount(void)
 {
@@ -191,7 +200,7 @@ QOVAPI QOVBOOL QOVCALL QovDebugToggleSave(void)
         std::fclose(w.save);
         w.save = nullptr;
     } else if (w.open) {
-        w.save = std::fopen("qovdbg.txt", "a");   // not openable: nothing changes
+        w.save = std::fopen("qovdbg.txt", "a");  // not openable: nothing changes
     }
     return w.save ? 1 : 0;
 }
@@ -203,6 +212,8 @@ QOVAPI const char* QOVCALL QovDebugSaveCaption(void)
     return w.save ? "Stop saving" : "Save debug";
 }
 
-QOVAPI void QOVCALL QovDebugObjectInfo(void) { CQovDebug::objectInfo(); }
-
+QOVAPI void QOVCALL QovDebugObjectInfo(void)
+{
+    CQovDebug::objectInfo();
+}
 }

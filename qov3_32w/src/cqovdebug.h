@@ -7,7 +7,7 @@
 
 class CQovDebug {
 public:
-    static constexpr size_t kMaxLines = 5000;   // oldest lines go first; a list box is no log file
+    static constexpr size_t kMaxLines = 5000;  // oldest lines go first; a list box is no log file
 
     static void open();
     static void close();

@@ -17,7 +17,8 @@ CQovHeader::CQovHeader()
     nettime::put(rec_ + h::Time, nettime::kNow);
 }
 
-CQovHeader::CQovHeader(const CQovHeader& other) : IQovHeader()
+CQovHeader::CQovHeader(const CQovHeader& other)
+    : IQovHeader()
 {
     assign(other.rec_);
 }
@@ -72,11 +73,16 @@ QOVCHAR QOVCALL CQovHeader::GetId()
 std::u16string CQovHeader::idName(char16_t id)
 {
     switch (id) {
-    case wire::kSendId: return u"H_SEND_ID";
-    case wire::kLinkId: return u"H_LINK_ID";
-    case wire::kReadyId: return u"H_READY_ID";
-    case wire::kMessageId: return u"H_MESSAGE_ID";
-    case wire::kBlobId: return u"H_SEQ_ID";
+    case wire::kSendId:
+        return u"H_SEND_ID";
+    case wire::kLinkId:
+        return u"H_LINK_ID";
+    case wire::kReadyId:
+        return u"H_READY_ID";
+    case wire::kMessageId:
+        return u"H_MESSAGE_ID";
+    case wire::kBlobId:
+        return u"H_SEQ_ID";
     default: {
         char text[64];
         std::snprintf(text, sizeof text, "unknown header TCHAR=%c, hex=%X", wire::shownChar(id),

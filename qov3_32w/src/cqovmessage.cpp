@@ -15,7 +15,8 @@ CQovMessage::CQovMessage()
     assign(rec_);
 }
 
-CQovMessage::CQovMessage(const CQovMessage& other) : IQovMessage()
+CQovMessage::CQovMessage(const CQovMessage& other)
+    : IQovMessage()
 {
     assign(other.rec_);
 }

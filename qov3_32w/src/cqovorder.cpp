@@ -37,11 +37,14 @@ QOVCHAR QOVCALL CQovOrder::GetOrderState()
     const int64_t end = GetOrderRealEnd();
     const bool startSet = start > 0, endSet = end > 0;
     switch (stored) {
-    case u'!': return u'!';
-    case u'A': return startSet && end == nettime::kNoTime ? u'A' : u'U';
+    case u'!':
+        return u'!';
+    case u'A':
+        return startSet && end == nettime::kNoTime ? u'A' : u'U';
     case u'F':
     case u'I':
-    case u'T': return startSet && endSet && end >= start ? stored : u'U';
+    case u'T':
+        return startSet && endSet && end >= start ? stored : u'U';
     default:
         if (!startSet)
             return u' ';
@@ -68,7 +71,8 @@ int32_t QOVCALL CQovOrder::SetOrderState(QOVCHAR state)
     case u'!':
         SetOrderRealEnd(nettime::kNow);
         break;
-    default: return QOV_ERR_PARAM;
+    default:
+        return QOV_ERR_PARAM;
     }
     block()[kStatePos] = state;
     return QOV_OK;

@@ -34,12 +34,17 @@ int32_t wireNumber(const uint8_t* bytes, int charPos)
     return w::getNumber(field);
 }
 
-std::string utf8(const std::u16string& s) { return qov::toUtf8(s.c_str()); }
+std::string utf8(const std::u16string& s)
+{
+    return qov::toUtf8(s.c_str());
+}
 
-}   // namespace
+}  // namespace
 
 CQovReceiver::CQovReceiver(QovReceiverHost& host)
-    : host_(host), record_(std::make_unique<Buffer>()), block_(std::make_unique<Buffer>())
+    : host_(host)
+    , record_(std::make_unique<Buffer>())
+    , block_(std::make_unique<Buffer>())
 {
     for (size_t i = 0; i < kBufferBytes; i += 2) {
         record_->bytes[i] = ' ';
@@ -47,7 +52,10 @@ CQovReceiver::CQovReceiver(QovReceiverHost& host)
     }
 }
 
-CQovReceiver::~CQovReceiver() { abandonFile(); }
+CQovReceiver::~CQovReceiver()
+{
+    abandonFile();
+}
 
 void CQovReceiver::trace(const char* format, ...)
 {
@@ -64,7 +72,7 @@ void CQovReceiver::abandonFile()
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
-        std::remove(filePath_.c_str());   // a partial file is of no use to anyone
+        std::remove(filePath_.c_str());  // a partial file is of no use to anyone
     }
     transfer_ = false;
 }
@@ -140,14 +148,30 @@ int32_t CQovReceiver::recvData(Buffer& b, size_t size)
 void CQovReceiver::handle()
 {
     switch (state_) {
-    case QovState::HEADER: onHeader(); break;
-    case QovState::SEND: onSend(); break;
-    case QovState::DATA: onData(); break;
-    case QovState::LINK: onIgnored(kLinkBytes, "Link (ignored)"); break;
-    case QovState::READY: onIgnored(kReadyBytes, "Ready (ignored)"); break;
-    case QovState::MESSAGE: onMessage(); break;
-    case QovState::BLOBHEADER: onBlobHeader(); break;
-    case QovState::BLOBDATA: onBlobData(); break;
+    case QovState::HEADER:
+        onHeader();
+        break;
+    case QovState::SEND:
+        onSend();
+        break;
+    case QovState::DATA:
+        onData();
+        break;
+    case QovState::LINK:
+        onIgnored(kLinkBytes, "Link (ignored)");
+        break;
+    case QovState::READY:
+        onIgnored(kReadyBytes, "Ready (ignored)");
+        break;
+    case QovState::MESSAGE:
+        onMessage();
+        break;
+    case QovState::BLOBHEADER:
+        onBlobHeader();
+        break;
+    case QovState::BLOBDATA:
+        onBlobData();
+        break;
     }
 }
 
@@ -163,9 +187,15 @@ void CQovReceiver::onHeader()
         enter(QovState::MESSAGE, kShortTimeoutMs, "QovState MESSAGE, short timeout 3s");
         onMessage();
         break;
-    case w::kLinkId: enter(QovState::LINK, kShortTimeoutMs, "QovState LINK, short timeout 3s"); break;
-    case w::kReadyId: enter(QovState::READY, kShortTimeoutMs, "QovState READY, short timeout 3s"); break;
-    case w::kSendId: enter(QovState::SEND, kShortTimeoutMs, "QovState SEND, short timeout 3s"); break;
+    case w::kLinkId:
+        enter(QovState::LINK, kShortTimeoutMs, "QovState LINK, short timeout 3s");
+        break;
+    case w::kReadyId:
+        enter(QovState::READY, kShortTimeoutMs, "QovState READY, short timeout 3s");
+        break;
+    case w::kSendId:
+        enter(QovState::SEND, kShortTimeoutMs, "QovState SEND, short timeout 3s");
+        break;
     default:
         trace("Error: %s", name.c_str());
         trace("Error: Data unexpected, ignored...");
@@ -276,8 +306,16 @@ void CQovReceiver::dispatch()
             reset();
         }
         break;
-    case u'1': case u'2': case u'3': case u'4': case u'5':
-    case u'C': case u'L': case u'R': case u'V': case u'X':
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'C':
+    case u'L':
+    case u'R':
+    case u'V':
+    case u'X':
         if (current_.GetDataType() == u'F') {
             startFileTransfer();
         } else {

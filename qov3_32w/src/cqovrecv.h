@@ -37,9 +37,9 @@ public:
     virtual void startNetTimer(unsigned ms) = 0;
     virtual void stopNetTimer() = 0;
     virtual void setLastError(int32_t code) = 0;
-    virtual void linkClosed() = 0;                        // receive returned 0
-    virtual void queueRecord(const uint8_t* bytes, size_t size) = 0;   // echo answer
-    virtual void sendReady() = 0;                         // the engine's own READY
+    virtual void linkClosed() = 0;                                    // receive returned 0
+    virtual void queueRecord(const uint8_t* bytes, size_t size) = 0;  // echo answer
+    virtual void sendReady() = 0;                                     // the engine's own READY
     virtual void storeForService(const CQovSend& record) = 0;
     virtual void messageArrived(const CQovMessage& message) = 0;
     virtual void setClock(std::time_t t) = 0;
@@ -51,9 +51,9 @@ enum class QovState { HEADER = 0, SEND, LINK, MESSAGE, READY, DATA, BLOBHEADER, 
 class CQovReceiver {
 public:
     static constexpr unsigned kShortTimeoutMs = 3000;
-    static constexpr unsigned kLongTimeoutMs = 10000;   // the trace says 20 s; 10 s is what runs
+    static constexpr unsigned kLongTimeoutMs = 10000;  // the trace says 20 s; 10 s is what runs
     static constexpr size_t kBufferBytes = qov::wire::kMaxRecordBytes;
-    static constexpr size_t kDiscardBytes = 2048;       // thrown away per unexpected header
+    static constexpr size_t kDiscardBytes = 2048;  // thrown away per unexpected header
     // Largest file one transfer may bring: results files are a few kilobytes and installation
     // files some megabytes; a transfer that goes beyond this fails (-17) and its file is removed.
     static constexpr long long kMaxTransferBytes = 256LL << 20;
@@ -62,10 +62,10 @@ public:
     ~CQovReceiver();
 
     QovState state() const { return state_; }
-    void reset();            // to HEADER; an open file transfer is abandoned and removed
-    void handle();           // one read event: the current state's handler
-    void timeout();          // the net timer fired while connected
-    void setTransferCap(long long bytes) { transferCap_ = bytes; }   // tests: a smaller cap
+    void reset();    // to HEADER; an open file transfer is abandoned and removed
+    void handle();   // one read event: the current state's handler
+    void timeout();  // the net timer fired while connected
+    void setTransferCap(long long bytes) { transferCap_ = bytes; }  // tests: a smaller cap
 
 private:
     struct Buffer {

@@ -14,7 +14,8 @@ CQovReference::CQovReference()
     wire::fill(rec_, r::Chars, u' ');
 }
 
-CQovReference::CQovReference(const CQovReference& other) : IQovReference()
+CQovReference::CQovReference(const CQovReference& other)
+    : IQovReference()
 {
     assign(other.rec_);
 }
@@ -67,10 +68,9 @@ const QOVCHAR* QOVCALL CQovReference::GetReferenceIdStr()
     static const struct {
         char16_t id;
         const char16_t* name;
-    } names[] = {{u'0', u"R_TIMESYNC"}, {u'1', u"R_VEHICLETYPE"}, {u'2', u"R_CUSTOMER"},
-                 {u'3', u"R_LICPLATE"}, {u'4', u"R_IDENTNR"},     {u'5', u"R_ORDER"},
-                 {u'9', u"R_ECHO"},     {u'C', u"R_CONFIG"},      {u'V', u"R_CONFIG2"},
-                 {u'X', u"R_INSTALL"},  {u'R', u"R_REMOTE"},      {u'L', u"R_LIVESTREAM"}};
+    } names[] = {{u'0', u"R_TIMESYNC"}, {u'1', u"R_VEHICLETYPE"}, {u'2', u"R_CUSTOMER"}, {u'3', u"R_LICPLATE"},
+                 {u'4', u"R_IDENTNR"},  {u'5', u"R_ORDER"},       {u'9', u"R_ECHO"},     {u'C', u"R_CONFIG"},
+                 {u'V', u"R_CONFIG2"},  {u'X', u"R_INSTALL"},     {u'R', u"R_REMOTE"},   {u'L', u"R_LIVESTREAM"}};
     const char16_t id = rec_[r::Id];
     for (const auto& n : names)
         if (n.id == id)

@@ -12,7 +12,7 @@
 
 class CQovSendRing {
 public:
-    static constexpr size_t kSlots = 4096;        // one slot stays free: 4095 records wait at most
+    static constexpr size_t kSlots = 4096;  // one slot stays free: 4095 records wait at most
     static constexpr size_t kMaxRecordBytes = qov::wire::kMaxRecordBytes;
 
     // 0, or -17 for a record above 4096 bytes, -5 when the ring is full. Nothing is queued then.
@@ -32,7 +32,7 @@ public:
     bool advance(size_t n);
     // A new link never saw the start of a half-written record: write it again from its start.
     void restartFront() { offset_ = 0; }
-    size_t clear();   // frees everything, returns the number of records dropped
+    size_t clear();  // frees everything, returns the number of records dropped
 
     // Held while a record is queued and during a whole flush; re-entrant on one thread.
     std::recursive_mutex& lock() { return lock_; }
@@ -46,7 +46,7 @@ private:
     std::vector<std::vector<uint8_t>> spare_;
     size_t read_ = 0;
     size_t write_ = 0;
-    size_t offset_ = 0;   // bytes of the front record already written
+    size_t offset_ = 0;  // bytes of the front record already written
     size_t queuedBytes_ = 0;
     std::recursive_mutex lock_;
 };

@@ -21,7 +21,10 @@ CQovSend::CQovSend()
     refreshEmbedded();
 }
 
-CQovSend::CQovSend(const CQovSend& other) : IQovSend(), header_(other.header_), reference_(other.reference_)
+CQovSend::CQovSend(const CQovSend& other)
+    : IQovSend()
+    , header_(other.header_)
+    , reference_(other.reference_)
 {
     std::copy(other.rec_, other.rec_ + s::MaxChars, rec_);
     refreshEmbedded();
@@ -96,15 +99,24 @@ int32_t QOVCALL CQovSend::SetOperation(QOVCHAR op)
 const QOVCHAR* QOVCALL CQovSend::GetOperationStr()
 {
     switch (rec_[s::Operation]) {
-    case u'I': operationStr_ = u"O_INSERT"; break;
-    case u'U': operationStr_ = u"O_UPDATE"; break;
-    case u'E': operationStr_ = u"O_UPDATEEND"; break;
-    case u'D': operationStr_ = u"O_DELETE"; break;
-    case u'Q': operationStr_ = u"O_QUERY"; break;
+    case u'I':
+        operationStr_ = u"O_INSERT";
+        break;
+    case u'U':
+        operationStr_ = u"O_UPDATE";
+        break;
+    case u'E':
+        operationStr_ = u"O_UPDATEEND";
+        break;
+    case u'D':
+        operationStr_ = u"O_DELETE";
+        break;
+    case u'Q':
+        operationStr_ = u"O_QUERY";
+        break;
     default: {
         char text[64];
-        std::snprintf(text, sizeof text, "Operation unknown (Id='%c', hex=%X)",
-                      wire::shownChar(rec_[s::Operation]),
+        std::snprintf(text, sizeof text, "Operation unknown (Id='%c', hex=%X)", wire::shownChar(rec_[s::Operation]),
                       static_cast<unsigned>(rec_[s::Operation]));
         operationStr_ = wire::widen(text);
     }
@@ -179,9 +191,12 @@ QOV_OBJ_TYPE QOVCALL CQovSend::GetObjType()
     if (!std::equal(serviceNumber, serviceNumber + 5, u"00000"))
         return GENERIC_OBJ;
     switch (rec_[s::Reference + wire::ref::Id]) {
-    case u'3': return VEHICLE_OBJ;
-    case u'5': return ORDER_OBJ;
-    default: return GENERIC_OBJ;
+    case u'3':
+        return VEHICLE_OBJ;
+    case u'5':
+        return ORDER_OBJ;
+    default:
+        return GENERIC_OBJ;
     }
 }
 
@@ -251,8 +266,7 @@ QOVBOOL QOVCALL CQovSend::IsEqual(IQovSend* otherSend)
     if (isServiceDId(myDId)) {
         if (!isServiceDId(otherDId))
             return 0;
-    } else if (wire::getText(myDId, wire::hdr::DIdWidth) !=
-               wire::getText(otherDId, wire::hdr::DIdWidth)) {
+    } else if (wire::getText(myDId, wire::hdr::DIdWidth) != wire::getText(otherDId, wire::hdr::DIdWidth)) {
         return 0;
     }
     const char16_t id = rec_[s::Reference + wire::ref::Id];
@@ -316,8 +330,7 @@ int32_t QOVCALL CQovSend::SaveTo(SAVEPROC fs, void* user)
         return QOV_ERR_PARAM;
     uint8_t image[wire::kMaxRecordBytes];
     const size_t size = persist::saveImage(rec_, image);
-    return fs(user, image, static_cast<int32_t>(size)) == static_cast<int32_t>(size) ? QOV_OK
-                                                                                     : QOV_ERR_WRITE;
+    return fs(user, image, static_cast<int32_t>(size)) == static_cast<int32_t>(size) ? QOV_OK : QOV_ERR_WRITE;
 }
 
 int32_t QOVCALL CQovSend::LoadFrom(LOADPROC fl, void* user)

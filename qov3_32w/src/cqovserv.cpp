@@ -80,9 +80,15 @@ CQovRecvServ::~CQovRecvServ()
         engine_->trace("CQovRecvServ destructor");
 }
 
-void QOVCALL CQovServ::Delete() { DeletingDestructor(1); }
+void QOVCALL CQovServ::Delete()
+{
+    DeletingDestructor(1);
+}
 
-void QOVCALL CQovServ::DeletingDestructor(uint32_t) { delete this; }
+void QOVCALL CQovServ::DeletingDestructor(uint32_t)
+{
+    delete this;
+}
 
 void CQovServ::traceError(int32_t code)
 {
@@ -106,7 +112,10 @@ int32_t CQovServ::sendLink(char16_t operation)
     return lastError_;
 }
 
-int32_t QOVCALL CQovServ::Announce() { return sendLink(u'I'); }
+int32_t QOVCALL CQovServ::Announce()
+{
+    return sendLink(u'I');
+}
 
 int32_t QOVCALL CQovServ::Login()
 {
@@ -114,7 +123,7 @@ int32_t QOVCALL CQovServ::Login()
         traceError(check);
     int32_t r = sendLink(u'C');
     if (r == 0) {
-        ready_ = true;   // the login stands for the first READY
+        ready_ = true;  // the login stands for the first READY
         state_ = LOGGED_IN;
     }
     return r;
@@ -190,9 +199,18 @@ QOV_STATE QOVCALL CQovServ::GetState()
 
 // ---- receiving (send-only services) -----------------------------------------------------
 
-IQovSend* QOVCALL CQovServ::ReadData(QOVBOOL) { return nullptr; }
-QOVBOOL QOVCALL CQovServ::IsReady() { return 0; }
-int32_t QOVCALL CQovServ::SetReady(QOVCHAR, QOVTIME, QOVBOOL) { return -36; }
+IQovSend* QOVCALL CQovServ::ReadData(QOVBOOL)
+{
+    return nullptr;
+}
+QOVBOOL QOVCALL CQovServ::IsReady()
+{
+    return 0;
+}
+int32_t QOVCALL CQovServ::SetReady(QOVCHAR, QOVTIME, QOVBOOL)
+{
+    return -36;
+}
 
 // ---- receiving ---------------------------------------------------------------------------
 
@@ -212,7 +230,10 @@ IQovSend* QOVCALL CQovRecvServ::ReadData(QOVBOOL SetReady)
     return record;
 }
 
-QOVBOOL QOVCALL CQovRecvServ::IsReady() { return ready_ ? 1 : 0; }
+QOVBOOL QOVCALL CQovRecvServ::IsReady()
+{
+    return ready_ ? 1 : 0;
+}
 
 int32_t QOVCALL CQovRecvServ::SetReady(QOVCHAR Rep, QOVTIME Since, QOVBOOL force)
 {
@@ -304,7 +325,7 @@ int32_t QOVCALL CQovServ::SendData(IQovSend* sData, QOVBOOL UseHeader)
 int32_t CQovServ::sendBlob(const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
-    struct stat info{};
+    struct stat info {};
     if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (file)
             std::fclose(file);
@@ -343,11 +364,23 @@ int32_t QOVCALL CQovServ::DoSimpleQuery(QOVCHAR RefId, const QOVCHAR* pszRefStr,
 {
     int width;
     switch (RefId) {
-    case u'1': case u'2': case u'5': width = 10; break;
-    case u'3': width = 15; break;
-    case u'4': width = 25; break;
-    case u'C': case u'V': width = 0; break;
-    default: return -1;
+    case u'1':
+    case u'2':
+    case u'5':
+        width = 10;
+        break;
+    case u'3':
+        width = 15;
+        break;
+    case u'4':
+        width = 25;
+        break;
+    case u'C':
+    case u'V':
+        width = 0;
+        break;
+    default:
+        return -1;
     }
     std::u16string key;
     if (!pszRefStr || !*pszRefStr || *pszRefStr == u'*')
@@ -375,8 +408,10 @@ int32_t QOVCALL CQovServ::DoSimpleQuery(QOVCHAR RefId, const QOVCHAR* pszRefStr,
 uint32_t QOVCALL CQovServ::BytesInBuffer(QOV_BUFFER _Type)
 {
     switch (_Type) {
-    case RECV_BUF: return engine_ ? static_cast<uint32_t>(engine_->recordSize()) : 0;
-    case SEND_BUF: return engine_ ? static_cast<uint32_t>(engine_->queuedBytes()) : 0;
+    case RECV_BUF:
+        return engine_ ? static_cast<uint32_t>(engine_->recordSize()) : 0;
+    case SEND_BUF:
+        return engine_ ? static_cast<uint32_t>(engine_->queuedBytes()) : 0;
     }
     return static_cast<uint32_t>(-1);
 }
@@ -391,11 +426,20 @@ int32_t QOVCALL CQovServ::SetCallBack(void* User, QOVPROC QovCallBack)
     return engine_ ? engine_->SetCallBack(User, QovCallBack) : -13;
 }
 
-QOVBOOL QOVCALL CQovServ::SetAddress(const QOVCHAR* Address) { return engine_ ? engine_->SetAddress(Address) : 0; }
+QOVBOOL QOVCALL CQovServ::SetAddress(const QOVCHAR* Address)
+{
+    return engine_ ? engine_->SetAddress(Address) : 0;
+}
 
-const QOVCHAR* QOVCALL CQovServ::GetAddress() { return engine_ ? engine_->GetAddress() : u""; }
+const QOVCHAR* QOVCALL CQovServ::GetAddress()
+{
+    return engine_ ? engine_->GetAddress() : u"";
+}
 
-IQovMessage* QOVCALL CQovServ::GetMessage() { return engine_ ? engine_->fetchMessage() : nullptr; }
+IQovMessage* QOVCALL CQovServ::GetMessage()
+{
+    return engine_ ? engine_->fetchMessage() : nullptr;
+}
 
 // ---- export ----------------------------------------------------------------------------------
 
@@ -404,10 +448,9 @@ QOVAPI IQovServ* QOVCALL CreateQovService(QOVHINSTANCE hInstance, const QOVCHAR*
                                           const QOVCHAR* Info, QOVCHAR Resend, QOVTIME ResendSince,
                                           QOVBOOL LoginOnActive, QOVBOOL Debug)
 {
-    CQovServ::Identity id{hInstance, DId,   DLoc,  DiQual, DoQual, Prio, pszKey, Info,
-                          Resend,    ResendSince, Debug};
-    CQovServ* service = DiQual <= u'0' ? static_cast<CQovServ*>(new CQovSendServ(id))
-                                       : static_cast<CQovServ*>(new CQovRecvServ(id));
+    CQovServ::Identity id{hInstance, DId, DLoc, DiQual, DoQual, Prio, pszKey, Info, Resend, ResendSince, Debug};
+    CQovServ* service =
+        DiQual <= u'0' ? static_cast<CQovServ*>(new CQovSendServ(id)) : static_cast<CQovServ*>(new CQovRecvServ(id));
     service->start(LoginOnActive);
     return service;
 }

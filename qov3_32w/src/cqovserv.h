@@ -40,7 +40,7 @@ public:
 
     // Steps of construction that need the complete object: engine start check and login.
     void start(QOVBOOL loginOnActive);
-    CQovCom* engine() const { return engine_; }   // tests and the engine fuzz target
+    CQovCom* engine() const { return engine_; }  // tests and the engine fuzz target
 
     void QOVCALL Delete() override;
     int32_t QOVCALL Announce() override;
@@ -81,13 +81,19 @@ protected:
 
 class CQovSendServ : public CQovServ {
 public:
-    explicit CQovSendServ(const Identity& id) : CQovServ(id) {}
+    explicit CQovSendServ(const Identity& id)
+        : CQovServ(id)
+    {
+    }
     ~CQovSendServ() override;
 };
 
 class CQovRecvServ final : public CQovSendServ {
 public:
-    explicit CQovRecvServ(const Identity& id) : CQovSendServ(id) {}
+    explicit CQovRecvServ(const Identity& id)
+        : CQovSendServ(id)
+    {
+    }
     ~CQovRecvServ() override;
 
     IQovSend* QOVCALL ReadData(QOVBOOL SetReady) override;

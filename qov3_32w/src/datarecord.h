@@ -18,7 +18,11 @@ public:
 
 protected:
     DataRecord() = default;
-    DataRecord(const DataRecord& other) : Interface(), data_(other.data_) {}
+    DataRecord(const DataRecord& other)
+        : Interface()
+        , data_(other.data_)
+    {
+    }
     ~DataRecord() = default;
 
     char16_t* block() { return data_.GetDataPtr(); }

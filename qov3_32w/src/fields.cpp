@@ -74,16 +74,14 @@ int32_t getKba(const char16_t* block, int pos, int width, char16_t* out)
     return copyOut(formatKba(wire::getText(block + pos, width), width), out);
 }
 
-int32_t getTwoForm(const char16_t* block, int shortPos, int shortWidth, int longPos,
-                   int longWidth, char16_t* out)
+int32_t getTwoForm(const char16_t* block, int shortPos, int shortWidth, int longPos, int longWidth, char16_t* out)
 {
     const std::u16string shortForm = wire::getText(block + shortPos, shortWidth);
     const std::u16string longForm = wire::getText(block + longPos, longWidth);
     return copyOut(longForm.size() > shortForm.size() ? longForm : shortForm, out);
 }
 
-int32_t setTwoForm(char16_t* block, int shortPos, int shortWidth, int longPos, int longWidth,
-                   const char16_t* value)
+int32_t setTwoForm(char16_t* block, int shortPos, int shortWidth, int longPos, int longWidth, const char16_t* value)
 {
     if (value == nullptr)
         return QOV_ERR_PARAM;
@@ -135,9 +133,7 @@ char16_t getChar(const char16_t* block, int pos)
 int32_t setCharStoreFirst(char16_t* block, int pos, char16_t c, const char16_t* allowed)
 {
     block[pos] = c;
-    return c != 0 && std::u16string_view(allowed).find(c) != std::u16string_view::npos
-               ? QOV_OK
-               : QOV_ERR_PARAM;
+    return c != 0 && std::u16string_view(allowed).find(c) != std::u16string_view::npos ? QOV_OK : QOV_ERR_PARAM;
 }
 
 double getAmount(const char16_t* block, int pos, int width)

@@ -15,7 +15,7 @@ void* messageUser = nullptr;
 QOVCLOCKHOOK clockHook = nullptr;
 void* clockUser = nullptr;
 
-}   // namespace
+}  // namespace
 
 namespace qov {
 
@@ -51,7 +51,7 @@ void showMessageBox(const char16_t* text, const char16_t* caption)
     std::fprintf(stderr, "%s: %s\n", toUtf8(caption).c_str(), toUtf8(text).c_str());
 }
 
-}   // namespace qov
+}  // namespace qov
 
 extern "C" {
 
@@ -68,5 +68,4 @@ QOVAPI void QOVCALL QovSetClockHook(QOVCLOCKHOOK hook, void* user)
     clockHook = hook;
     clockUser = user;
 }
-
 }

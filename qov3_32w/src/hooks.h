@@ -9,4 +9,4 @@ namespace qov {
 int setSystemClock(std::time_t t);
 void showMessageBox(const char16_t* text, const char16_t* caption);
 
-}   // namespace qov
+}  // namespace qov

@@ -101,8 +101,8 @@ int32_t put(char16_t* field, int64_t t)
         return 0;
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", tmv.tm_year + 1900,
-                  tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday,
+                  tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
     writeAscii(field, text, kWidth);
     return 0;
 }
@@ -145,8 +145,8 @@ int32_t copyDisplayText(const char16_t* field, char16_t* out)
     }
     const FieldParts p = partsOf(trimmed);
     char text[64];
-    const int n = std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month,
-                                p.year, p.hour, p.minute, p.second);
+    const int n = std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
+                                p.minute, p.second);
     // Each part comes from at most four characters, so n stays below 20.
     writeAscii(out, text, n);
     out[n] = 0;

@@ -74,7 +74,7 @@ struct ThreadLoop {
     int epfd = -1;
     int evfd = -1;
     int tfd = -1;
-    std::mutex queueLock;   // the only state other threads touch
+    std::mutex queueLock;  // the only state other threads touch
     std::deque<Posted> queue;
     std::vector<Timer> timers;
     std::unordered_map<int, Selection> sockets;
@@ -133,8 +133,14 @@ ThreadLoop& loopOfThisThread()
     return *currentLoop;
 }
 
-uint64_t idOf(QOVHWND hWnd) { return reinterpret_cast<uintptr_t>(hWnd); }
-QOVHWND handleOf(uint64_t id) { return reinterpret_cast<QOVHWND>(static_cast<uintptr_t>(id)); }
+uint64_t idOf(QOVHWND hWnd)
+{
+    return reinterpret_cast<uintptr_t>(hWnd);
+}
+QOVHWND handleOf(uint64_t id)
+{
+    return reinterpret_cast<QOVHWND>(static_cast<uintptr_t>(id));
+}
 
 bool lookup(uint64_t id, Window& out)
 {
@@ -167,7 +173,7 @@ int dispatchPosted(ThreadLoop& loop)
     size_t budget;
     {
         std::lock_guard lock(loop.queueLock);
-        budget = loop.queue.size();   // messages posted by the handlers wait for the next pass
+        budget = loop.queue.size();  // messages posted by the handlers wait for the next pass
     }
     int dispatched = 0;
     while (budget-- > 0) {
@@ -197,8 +203,9 @@ void armTimerFd(ThreadLoop& loop)
 {
     if (loop.timers.empty())
         return;
-    auto earliest = std::min_element(loop.timers.begin(), loop.timers.end(),
-                                     [](const Timer& a, const Timer& b) { return a.due < b.due; })->due;
+    auto earliest = std::min_element(loop.timers.begin(), loop.timers.end(), [](const Timer& a, const Timer& b) {
+                        return a.due < b.due;
+                    })->due;
     if (earliest >= loop.armedFor)
         return;
     loop.armedFor = earliest;
@@ -235,7 +242,7 @@ int fireDueTimers(ThreadLoop& loop)
         auto it = std::find_if(loop.timers.begin(), loop.timers.end(),
                                [&](const Timer& t) { return t.window == window && t.id == id; });
         if (it == loop.timers.end() || it->due > now)
-            continue;   // killed or restarted by an earlier handler
+            continue;  // killed or restarted by an earlier handler
         Window w;
         if (!lookup(window, w)) {
             loop.timers.erase(it);
@@ -367,8 +374,8 @@ int handleReadable(ThreadLoop& loop, int sock, Selection& s, uint32_t ev)
     }
     deliver(copy, sock, QOV_FD_READ, 0);
     // A handler that did not read would be called forever: pause reads until it selects again.
-    if (Selection* again = current(loop, sock, copy.generation); again && before > 0 &&
-        bytesWaiting(sock) == before && s.stream) {
+    if (Selection* again = current(loop, sock, copy.generation);
+        again && before > 0 && bytesWaiting(sock) == before && s.stream) {
         again->readStalled = true;
         updateInterest(loop, sock, *again);
     }
@@ -399,7 +406,7 @@ int handleSocket(ThreadLoop& loop, const epoll_event& ev)
     return n;
 }
 
-}   // namespace
+}  // namespace
 
 extern "C" {
 
@@ -462,7 +469,7 @@ void QovSetWindowUser(QOVHWND hWnd, void* user)
 
 int QovPostMessage(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    std::lock_guard lock(registryLock);   // keeps the owner loop alive while queuing
+    std::lock_guard lock(registryLock);  // keeps the owner loop alive while queuing
     auto it = registry.find(idOf(hWnd));
     if (it == registry.end())
         return 0;
@@ -483,7 +490,7 @@ int QovPostMessage(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lParam
 intptr_t QovSendMessage(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
     if (!ownedByThisThread(idOf(hWnd))) {
-        QovPostMessage(hWnd, msg, wParam, lParam);   // another thread's window: never block
+        QovPostMessage(hWnd, msg, wParam, lParam);  // another thread's window: never block
         return 0;
     }
     return callProcedure(idOf(hWnd), msg, wParam, lParam);
@@ -597,8 +604,8 @@ int QovProcessEvents(int timeoutMs)
     }
     armTimerFd(loop);
     if (queueNotEmpty(loop))
-        loop.wake();   // keeps the descriptor readable for a host loop
+        loop.wake();  // keeps the descriptor readable for a host loop
     return dispatched;
 }
 
-}   // extern "C"
+}  // extern "C"

@@ -14,7 +14,7 @@ namespace qov {
 namespace {
 
 std::atomic<long> fileCounter{0};
-constexpr int kMaxNameTries = 100000;   // names taken by others are skipped, but not for ever
+constexpr int kMaxNameTries = 100000;  // names taken by others are skipped, but not for ever
 
 std::string configuredFolder()
 {
@@ -35,7 +35,7 @@ bool ownedByUsAlone(const struct stat& st, mode_t forbidden)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & forbidden) == 0;
 }
 
-}   // namespace
+}  // namespace
 
 std::string receivedFileFolder(int& err)
 {
@@ -44,7 +44,7 @@ std::string receivedFileFolder(int& err)
     struct stat st {};
     if (stat(dir.c_str(), &st) == 0 && ownedByUsAlone(st, S_IWGRP | S_IWOTH))
         return dir;
-    char name[32];   // not std::to_string: its digit table would be exported from the library
+    char name[32];  // not std::to_string: its digit table would be exported from the library
     std::snprintf(name, sizeof name, "/qov-%u", static_cast<unsigned>(geteuid()));
     const std::string own = dir + name;
     if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -56,7 +56,7 @@ std::string receivedFileFolder(int& err)
         return {};
     }
     if (!ownedByUsAlone(st, S_IRWXG | S_IRWXO)) {
-        err = EACCES;   // a link, or a folder someone else made or may write to
+        err = EACCES;  // a link, or a folder someone else made or may write to
         return {};
     }
     return own;
@@ -84,4 +84,4 @@ int createReceivedFile(char16_t referenceId, std::string& path)
     return -EEXIST;
 }
 
-}   // namespace qov
+}  // namespace qov

@@ -20,4 +20,4 @@ std::string receivedFileFolder(int& err);
 // or returns -errno.
 int createReceivedFile(char16_t referenceId, std::string& path);
 
-}   // namespace qov
+}  // namespace qov

@@ -47,8 +47,8 @@ void openFile(TraceState& s, const struct tm& local)
     s.file = std::fopen("qovtrace.txt", "a");
     if (s.file == nullptr)
         return;
-    std::fprintf(s.file, "---------------- %02d.%02d.%d start new trace ----------------\n",
-                 local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    std::fprintf(s.file, "---------------- %02d.%02d.%d start new trace ----------------\n", local.tm_mday,
+                 local.tm_mon + 1, local.tm_year + 1900);
     std::fflush(s.file);
 }
 
@@ -96,26 +96,27 @@ void trace(int instance, const char* format, ...)
     gettimeofday(&tv, nullptr);
     struct tm local {};
     localtime_r(&tv.tv_sec, &local);
-    const TraceLine line{local.tm_hour, local.tm_min, local.tm_sec,
-                         static_cast<int>(tv.tv_usec / 1000), instance,
-                         static_cast<long>(syscall(SYS_gettid)), text};
+    const TraceLine line{local.tm_hour, local.tm_min,
+                         local.tm_sec,  static_cast<int>(tv.tv_usec / 1000),
+                         instance,      static_cast<long>(syscall(SYS_gettid)),
+                         text};
 
     TraceListener listener = nullptr;
     void* user = nullptr;
     {
-    std::lock_guard<std::mutex> guard(s.lock);
-    listener = s.listener;
-    user = s.listenerUser;
-    if (toFile) {
-        if (s.file == nullptr)
-            openFile(s, local);
-        if (s.file != nullptr) {
-            std::fprintf(s.file, "[%02d:%02d:%02d,%03d] %d / %ld  - %s\n", line.hour, line.minute,
-                         line.second, line.millisecond, line.instance, line.thread, text);
-            std::fflush(s.file);
-            keepWithinLimit(s);
+        std::lock_guard<std::mutex> guard(s.lock);
+        listener = s.listener;
+        user = s.listenerUser;
+        if (toFile) {
+            if (s.file == nullptr)
+                openFile(s, local);
+            if (s.file != nullptr) {
+                std::fprintf(s.file, "[%02d:%02d:%02d,%03d] %d / %ld  - %s\n", line.hour, line.minute, line.second,
+                             line.millisecond, line.instance, line.thread, text);
+                std::fflush(s.file);
+                keepWithinLimit(s);
+            }
         }
-    }
     }
     // Outside the lock: a listener may trace itself.
     if (listener != nullptr)

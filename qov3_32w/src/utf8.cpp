@@ -22,7 +22,7 @@ int sequenceLength(unsigned char lead)
     return 0;
 }
 
-}   // namespace
+}  // namespace
 
 std::u16string fromUtf8(std::string_view text)
 {
@@ -61,4 +61,4 @@ std::u16string fromUtf8(std::string_view text)
     return out;
 }
 
-}   // namespace qov
+}  // namespace qov

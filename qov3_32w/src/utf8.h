@@ -10,4 +10,4 @@ namespace qov {
 // Malformed sequences become U+FFFD each.
 std::u16string fromUtf8(std::string_view text);
 
-}   // namespace qov
+}  // namespace qov

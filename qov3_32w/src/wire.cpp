@@ -13,12 +13,18 @@ namespace qov::wire {
 int fixedPartBytes(char16_t id)
 {
     switch (id) {
-    case kSendId: return 2 * send::Chars;
-    case kLinkId: return 2 * link::Chars;
-    case kReadyId: return 2 * ready::Chars;
-    case kMessageId: return 2 * message::Chars;
-    case kBlobId: return blob::HeadBytes;
-    default: return -1;
+    case kSendId:
+        return 2 * send::Chars;
+    case kLinkId:
+        return 2 * link::Chars;
+    case kReadyId:
+        return 2 * ready::Chars;
+    case kMessageId:
+        return 2 * message::Chars;
+    case kBlobId:
+        return blob::HeadBytes;
+    default:
+        return -1;
     }
 }
 
@@ -227,12 +233,23 @@ bool referenceKey(char16_t id, int* offset, int* width)
 {
     int o = 0, w = 0;
     switch (id) {
-    case u'1': o = ref::KbaNr, w = ref::KbaNrWidth; break;
-    case u'2': o = ref::CustNr, w = ref::CustNrWidth; break;
-    case u'3': o = ref::LicPlate, w = ref::LicPlateWidth; break;
-    case u'4': o = ref::IdentNr, w = ref::IdentNrWidth; break;
-    case u'5': o = ref::Order, w = ref::OrderWidth; break;
-    default: return false;
+    case u'1':
+        o = ref::KbaNr, w = ref::KbaNrWidth;
+        break;
+    case u'2':
+        o = ref::CustNr, w = ref::CustNrWidth;
+        break;
+    case u'3':
+        o = ref::LicPlate, w = ref::LicPlateWidth;
+        break;
+    case u'4':
+        o = ref::IdentNr, w = ref::IdentNrWidth;
+        break;
+    case u'5':
+        o = ref::Order, w = ref::OrderWidth;
+        break;
+    default:
+        return false;
     }
     *offset = o;
     *width = w;

@@ -32,21 +32,20 @@ constexpr int VersionWidth = 5, DIdWidth = 10, DLocWidth = 10;
 // Reference block (71 characters), positions relative to its start.
 namespace ref {
 constexpr int Id = 0, KbaNr = 1, CustNr = 11, LicPlate = 21, IdentNr = 36, Order = 61, Chars = 71;
-constexpr int KbaNrWidth = 10, CustNrWidth = 10, LicPlateWidth = 15, IdentNrWidth = 25,
-              OrderWidth = 10;
+constexpr int KbaNrWidth = 10, CustNrWidth = 10, LicPlateWidth = 15, IdentNrWidth = 25, OrderWidth = 10;
 }  // namespace ref
 
 // SEND record (201 characters, then the data).
 namespace send {
-constexpr int Header = 0, Operation = 40, Reference = 41, Pos = 112, Result = 116, DataType = 196,
-              DataLen = 197, Data = 201, Chars = 201, MaxChars = Chars + kDataChars;
+constexpr int Header = 0, Operation = 40, Reference = 41, Pos = 112, Result = 116, DataType = 196, DataLen = 197,
+              Data = 201, Chars = 201, MaxChars = Chars + kDataChars;
 constexpr int ResultWidth = 80;
 }  // namespace send
 
 // LINK record (159 characters).
 namespace link {
-constexpr int Operation = 40, Priority = 41, DoQual = 42, DiQual = 43, Key = 44, Resend = 64,
-              ResendSince = 65, Info = 79, Reserved = 154, Chars = 159;
+constexpr int Operation = 40, Priority = 41, DoQual = 42, DiQual = 43, Key = 44, Resend = 64, ResendSince = 65,
+              Info = 79, Reserved = 154, Chars = 159;
 constexpr int KeyWidth = 20, InfoWidth = 75, ReservedWidth = 5;
 }  // namespace link
 
@@ -72,8 +71,7 @@ constexpr int kTimeWidth = 14;
 constexpr int kNumberWidth = 4;
 
 // Record ids.
-constexpr char16_t kSendId = u'S', kLinkId = u'L', kReadyId = u'R', kMessageId = u'E',
-                   kBlobId = u'B';
+constexpr char16_t kSendId = u'S', kLinkId = u'L', kReadyId = u'R', kMessageId = u'E', kBlobId = u'B';
 
 // Bytes of a record up to the point where its length is known: the whole record for LINK,
 // READY and MESSAGE; the fixed part for SEND (402) and BLOB (90). -1 for an unknown id.

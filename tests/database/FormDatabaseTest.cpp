@@ -34,7 +34,7 @@ QString scalar(const QString& path, const QString& sql)
     return s.step() == SqliteStatement::Step::Row ? s.text(0) : QStringLiteral("<none>");
 }
 
-} // namespace
+}  // namespace
 
 using FormDatabase = FormFixture;
 
@@ -111,7 +111,8 @@ TEST_F(FormDatabase, StorageWorkerStoresAndRefreshesTheGrid)
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 1), "12345");
     EXPECT_EQ(form->DispensingData->DBGrid.cellText(0, 10), "2");
     EXPECT_TRUE(form->CheckOrderAlreadySaved("12345", "013", "311224", "0930"));
-    EXPECT_TRUE(logged().filter("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=12345").size() == 1);
+    EXPECT_TRUE(logged().filter("Export SQL-Data:ExportDataThread->T_DISPENSING_DATA:Auftragsnummer=12345").size() ==
+                1);
 
     // Closing joins the worker after its queue.
     form->StoreDispensing(3, "0", "1", 2.0, "013", "Motoröl", "0001", "777", "311224", "1000", "7", "Hans", {});
@@ -165,7 +166,7 @@ void saveNextQuality(TFormMain& form, const char* name, const char* item)
     form.Products->ButtonSaveQuality->click();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FormDatabase, SavingAQualityRegistersItsDataServicesOneAfterTheOther)
 {
@@ -257,4 +258,4 @@ TEST_F(FormDatabase, PagesRenderWithData)
     }
 }
 
-} // namespace korvel::test
+}  // namespace korvel::test

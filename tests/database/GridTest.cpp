@@ -59,7 +59,7 @@ protected:
     DispensingGridModel grid;
 };
 
-} // namespace
+}  // namespace
 
 TEST(DispensingQueryText, AutomaticAndFilteredLines)
 {
@@ -71,9 +71,9 @@ TEST(DispensingQueryText, AutomaticAndFilteredLines)
                                 "ORDER BY T_DISPENSING_DATA.ID DESC\n"
                                 "Limit 100 OFFSET 0;");
     const DispensingQuery filtered = DispensingQuery::build(false, kDay, kDay, "123", korvel::kFilteredSuffix);
-    EXPECT_EQ(filtered.lines.mid(4), (QStringList{"WHERE DispensingDate >= :START", "AND DispensingDate <= :ENDE",
-                                                  "AND Ordernumber Like :ORDERNUMBER",
-                                                  "ORDER BY T_DISPENSING_DATA.ID DESC", ";"}));
+    EXPECT_EQ(filtered.lines.mid(4),
+              (QStringList{"WHERE DispensingDate >= :START", "AND DispensingDate <= :ENDE",
+                           "AND Ordernumber Like :ORDERNUMBER", "ORDER BY T_DISPENSING_DATA.ID DESC", ";"}));
     EXPECT_FALSE(DispensingQuery::build(false, kDay, kDay, "", ";").text().contains("ORDERNUMBER"));
 }
 
@@ -182,7 +182,8 @@ TEST_F(Grid, CellsShowLocalNumbersAndDates)
     EXPECT_EQ(grid.cellText(0, 10), "1");
     EXPECT_EQ(grid.cellText(0, 11), "31.12.2024");
     EXPECT_EQ(grid.cellText(0, 12), "09:30:00");
-    EXPECT_TRUE(QDateTime::fromString(grid.cellText(0, 13), "dd.MM.yyyy hh:mm:ss").isValid()) << grid.cellText(0, 13).toStdString();
+    EXPECT_TRUE(QDateTime::fromString(grid.cellText(0, 13), "dd.MM.yyyy hh:mm:ss").isValid())
+        << grid.cellText(0, 13).toStdString();
 }
 
 TEST_F(Grid, ExportWithTabSeparatorAndTitleLine)

@@ -21,7 +21,7 @@ struct VersionHooks {
     }
 };
 
-} // namespace
+}  // namespace
 
 using LocalDatabase = InstalledDatabase;
 

@@ -41,8 +41,16 @@ TEST_F(Operators, ListsTheNumbersThatDispensed)
 
 TEST(OperatorNumber, StepsWrapThroughThreeDigits)
 {
-    struct Case { const char* from; int delta; const char* to; };
-    for (Case c : {Case{"001", -1, "999"}, {"999", 1, "001"}, {"041", 1, "042"}, {"000", -1, "999"},
-                   {"010", -1, "009"}, {"abc", 1, "001"}})
+    struct Case {
+        const char* from;
+        int delta;
+        const char* to;
+    };
+    for (Case c : {Case{"001", -1, "999"},
+                   {"999", 1, "001"},
+                   {"041", 1, "042"},
+                   {"000", -1, "999"},
+                   {"010", -1, "009"},
+                   {"abc", 1, "001"}})
         EXPECT_EQ(korvel::stepOperatorNumber(c.from, c.delta), c.to) << c.from << " " << c.delta;
 }

@@ -37,7 +37,10 @@ struct FakeSettings {
 
 // The gateway tab's login controls with the login logic on them.
 struct AdminFixture {
-    explicit AdminFixture(FakeSettings& settings) : admin(settings.context(nullptr), &password, &button) {}
+    explicit AdminFixture(FakeSettings& settings)
+        : admin(settings.context(nullptr), &password, &button)
+    {
+    }
     TEdit password{"EditPassword", 0, nullptr};
     TButton button{"ButtonAdminLogin", 0, nullptr};
     AdminLogin admin;
@@ -57,7 +60,7 @@ struct RecordingRegistration : IDataServiceRegistration {
     void RegisterDataService(const QString& id, const QString& info) override { registered << id + "|" + info; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(AdminLoginPage, FreshInstallationStartsOpenAndAnEmptyFieldLogsIn)
 {
@@ -91,7 +94,10 @@ TEST(AdminLoginPage, MissingKeyUsesTheDefaultAndAWrongPasswordStaysLocked)
     AdminLogin& admin = fixture.admin;
     admin.Start(kDefaultAdminPassword);
     EXPECT_FALSE(admin.LoggedIn());
-    struct Case { const char* typed; bool loggedIn; };
+    struct Case {
+        const char* typed;
+        bool loggedIn;
+    };
     for (Case c : {Case{"%!7W=&", false}, {"", false}, {"%!7w=&", true}}) {
         admin.AdminAnmeldung(false);
         admin.EditAdminPasswort->setText(c.typed);
@@ -140,11 +146,20 @@ TEST(AdminPasswordHash, SaltedHashMatchesOnlyItsPasswordAndGarbleIsClearText)
     EXPECT_NE(HashAdminPassword("Geheim 1"), stored) << "each hash has its own salt";
     EXPECT_EQ(HashAdminPassword("x", "salz", 2), HashAdminPassword("x", "salz", 2));
     EXPECT_EQ(HashAdminPassword(""), "");
-    struct Case { QString stored; const char* entered; bool matches; };
+    struct Case {
+        QString stored;
+        const char* entered;
+        bool matches;
+    };
     const Case cases[] = {
-        {stored, "Geheim 1", true},   {stored, "geheim 1", false}, {stored, "Geheim 1 ", false},
-        {stored, "", false},          {"alt", "alt", true},        {"alt", "Alt", false},
-        {"", "", true},               {"", "x", false},
+        {stored, "Geheim 1", true},
+        {stored, "geheim 1", false},
+        {stored, "Geheim 1 ", false},
+        {stored, "", false},
+        {"alt", "alt", true},
+        {"alt", "Alt", false},
+        {"", "", true},
+        {"", "x", false},
         // not a hash of ours: compared as an older clear value
         {"pbkdf2-sha256$0$c2Fseg==$AAAA", "pbkdf2-sha256$0$c2Fseg==$AAAA", true},
         {"pbkdf2-sha256$99999999999$c2Fseg==$" + QString(44, 'A'), "x", false},
@@ -254,8 +269,8 @@ TEST_F(DatabasePages, OperatorZeroIsShownAndRenamedAndDesignationsHoldTwentyTwo)
     EXPECT_EQ(products.EditQualityName->Text(), longName.left(22));
     EXPECT_EQ(products.EditItemNumber->Text(), "ART-1234567890-1234567");
     products.ButtonSaveQuality->click();
-    EXPECT_EQ(scalar("SELECT Qualityname || '/' || Itemnumber FROM T_QUALITYNAME WHERE Quality = '"
-                     + products.LabelQuality->Caption() + "'"),
+    EXPECT_EQ(scalar("SELECT Qualityname || '/' || Itemnumber FROM T_QUALITYNAME WHERE Quality = '" +
+                     products.LabelQuality->Caption() + "'"),
               longName.left(22) + "/ART-1234567890-1234567");
 }
 

@@ -21,7 +21,11 @@ TEST_F(Qualities, LookupsAndTheirFallbacks)
     EXPECT_EQ(korvel::SQL_Quality(db, "Motoröl 5W-30"), "013");
     EXPECT_EQ(korvel::SQL_Quality(db, "Unbekannt"), "Unbekannt");
 
-    struct Case { const char* quality; const char* name; const char* item; };
+    struct Case {
+        const char* quality;
+        const char* name;
+        const char* item;
+    };
     for (Case c : {Case{"013", "Motoröl 5W-30", "A-4711"}, {"014", "014", "014"}, {"015", "015", "015"}}) {
         const korvel::QualityDesignation d = korvel::ProduktQualityBezeichnung(db, c.quality);
         EXPECT_EQ(d.qualityname, c.name) << c.quality;

@@ -20,9 +20,9 @@ TEST(ConvertToDBDateTime, ConvertsEachPartOrFallsBackToNow)
     };
     const Case cases[] = {
         {"311224", "0930", {2024, 12, 31}, {9, 30, 0}, true},
-        {"3112", "0930", kNow.date(), {9, 30, 0}, false},      // too short: the date is now
+        {"3112", "0930", kNow.date(), {9, 30, 0}, false},  // too short: the date is now
         {"311224", "093", {2024, 12, 31}, kNow.time(), false},
-        {"310224", "2400", kNow.date(), kNow.time(), false},    // no 31 February, no hour 24
+        {"310224", "2400", kNow.date(), kNow.time(), false},  // no 31 February, no hour 24
         {"31 224", "09x0", kNow.date(), kNow.time(), false},
         {"010100999", "235959", {2000, 1, 1}, {23, 59, 0}, true},  // characters past the fields are ignored
         {"", "", kNow.date(), kNow.time(), false},
@@ -38,9 +38,14 @@ TEST(ConvertToDBDateTime, ConvertsEachPartOrFallsBackToNow)
 
 TEST(DispensingStatus, FollowsTheEndStatusAndTheAmount)
 {
-    struct Case { int abgabestatus; double liter; int code; const char* text; };
-    const Case cases[] = {{3, 0.4, 2, "WARNING"}, {3, 0.5, 1, "OK"},  {5, 0.49, 2, "WARNING"}, {5, 12.0, 1, "OK"},
-                          {4, 0.1, 3, "BAD"},     {4, 50.0, 3, "BAD"}, {6, 0.0, 1, "OK"},        {0, 0.0, 1, "OK"}};
+    struct Case {
+        int abgabestatus;
+        double liter;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {{3, 0.4, 2, "WARNING"}, {3, 0.5, 1, "OK"},   {5, 0.49, 2, "WARNING"}, {5, 12.0, 1, "OK"},
+                          {4, 0.1, 3, "BAD"},     {4, 50.0, 3, "BAD"}, {6, 0.0, 1, "OK"},       {0, 0.0, 1, "OK"}};
     for (const Case& c : cases) {
         const korvel::DispensingStatus s = korvel::dispensingStatus(c.abgabestatus, c.liter);
         EXPECT_EQ(s.code, c.code) << c.abgabestatus << " " << c.liter;

@@ -16,7 +16,7 @@ QString sqliteShell(const QString& dbPath, const QString& sql)
     return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
 }
 
-} // namespace
+}  // namespace
 
 using LocalDatabase = InstalledDatabase;
 

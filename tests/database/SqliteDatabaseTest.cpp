@@ -28,7 +28,7 @@ protected:
     SqliteDatabase db;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Sqlite, BindsTypedValuesByNameAndReadsThemBack)
 {

@@ -14,7 +14,7 @@ std::string Line(const std::string& body)
     return FrameTelegram(body) + "\r\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(GatewayTelegram, AcceptsWhatTheGatewayFunctionsBuild)
 {
@@ -41,7 +41,11 @@ TEST(GatewayTelegram, AcceptsWhatTheGatewayFunctionsBuild)
 TEST(GatewayTelegram, NamesEveryViolation)
 {
     const std::string f17 = "0F      123451000";  // one position digit short
-    struct Case { std::string packet; std::string violation; bool usable; };
+    struct Case {
+        std::string packet;
+        std::string violation;
+        bool usable;
+    };
     const Case cases[] = {
         {">0T<FE", "not ended by exactly CR LF after the checksum", true},
         {">0T<FE\n", "not ended by exactly CR LF after the checksum", true},

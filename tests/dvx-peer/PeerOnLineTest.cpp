@@ -43,7 +43,7 @@ struct GatewayEnd {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(PeerOnLine, AnswersOverAPseudoTerminalAndLogsViolations)
 {
@@ -68,9 +68,9 @@ TEST(PeerOnLine, AnswersOverAPseudoTerminalAndLogsViolations)
     EXPECT_EQ(status.telegram.points()[2].status, dvx::kReleaseRequest);
     EXPECT_EQ(status.telegram.points()[2].quantityMl(), 800);
 
-    gateway.port.write(">0T<FE\n");                      // LF without CR: answered, but logged
-    gateway.port.write(">" + QByteArray(600, 'x'));       // never ends: dropped
-    gateway.port.write(">1T<FF\r\n");                     // nobody at address 2
+    gateway.port.write(">0T<FE\n");                  // LF without CR: answered, but logged
+    gateway.port.write(">" + QByteArray(600, 'x'));  // never ends: dropped
+    gateway.port.write(">1T<FF\r\n");                // nobody at address 2
     gateway.port.write(">0T<FE\r\n");
     ASSERT_TRUE(gateway.waitForPackets(3));
     QTest::qWait(50);
@@ -124,9 +124,9 @@ TEST(PeerOnLine, DemonstrationTellsTheWholeStoryAndEnds)
     ASSERT_TRUE(demo.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(demo.readAllStandardOutput());
     EXPECT_EQ(demo.exitCode(), 0) << out.toStdString() << demo.readAllStandardError().toStdString();
-    for (const char* expected : {"release order 12345", "released order 12345 (f)", "dispensing order 00000012345: 2.500 l so far",
-                                 "finished order 00000012345: 5.000 l", "refuse: order 4711 is not open",
-                                 "reports a stored dispensing of order 00000000815", "controller lost",
-                                 "0 undecodable answers; the peer found 0 format violations"})
+    for (const char* expected : {"release order 12345", "released order 12345 (f)",
+                                 "dispensing order 00000012345: 2.500 l so far", "finished order 00000012345: 5.000 l",
+                                 "refuse: order 4711 is not open", "reports a stored dispensing of order 00000000815",
+                                 "controller lost", "0 undecodable answers; the peer found 0 format violations"})
         EXPECT_TRUE(out.contains(expected)) << expected;
 }

@@ -45,7 +45,10 @@ TEST(PeerScript, ParsesStepsAndAppliesThemToTheLine)
 
 TEST(PeerScript, ReportsTheFirstBadLine)
 {
-    struct Case { const char* text; const char* error; };
+    struct Case {
+        const char* text;
+        const char* error;
+    };
     const Case cases[] = {
         {"wait\n", "line 1: expected wait MS"},
         {"wait -5", "line 1: expected wait MS"},

@@ -14,7 +14,10 @@ namespace {
 // The gateway's side of an exchange, built and read with the gateway's telegram functions.
 class GatewaySide {
 public:
-    explicit GatewaySide(ControllerLine& line) : line_(line) {}
+    explicit GatewaySide(ControllerLine& line)
+        : line_(line)
+    {
+    }
 
     dvx::DecodeResult send(const std::string& body)
     {
@@ -41,7 +44,7 @@ private:
     std::string answer_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SimulatedController, FullDispensingInBothStatusForms)
 {
@@ -105,10 +108,10 @@ TEST(SimulatedController, RefusalUnknownOrdersInterruptionAndMemory)
 TEST(SimulatedController, RefusesWhatItsTelegramsCannotCarry)
 {
     SimulatedController fourPoint(1, StatusForm::FourPoint);
-    EXPECT_FALSE(fourPoint.requestRelease(5, "1", 1, "1"));          // only 4 points
-    EXPECT_FALSE(fourPoint.requestRelease(1, "1", 100000, "1"));     // 5 digits of millilitres
-    EXPECT_FALSE(fourPoint.requestRelease(1, "1", 1, "1234"));       // 3 operator digits
-    EXPECT_FALSE(fourPoint.reportFromMemory(1, "1", 1, "1"));        // list form only
+    EXPECT_FALSE(fourPoint.requestRelease(5, "1", 1, "1"));       // only 4 points
+    EXPECT_FALSE(fourPoint.requestRelease(1, "1", 100000, "1"));  // 5 digits of millilitres
+    EXPECT_FALSE(fourPoint.requestRelease(1, "1", 1, "1234"));    // 3 operator digits
+    EXPECT_FALSE(fourPoint.reportFromMemory(1, "1", 1, "1"));     // list form only
     EXPECT_FALSE(fourPoint.requestRelease(1, "123456789012", 1, "1"));
     EXPECT_FALSE(fourPoint.requestRelease(1, "1", 1, "1", "0", 6));
     SimulatedController list(1, StatusForm::List);
@@ -130,7 +133,10 @@ TEST(ControllerLine, OnlyThePresentAwakeAddressedControllerAnswersUsableTelegram
     line.find(2)->setSilent(false);
     const auto answer = line.handle(poll2, "121226", "1430").answer;
     ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, dvx::FrameTelegram("1i0" "121226" "1430") + "\r\n");
+    EXPECT_EQ(*answer, dvx::FrameTelegram("1i0"
+                                          "121226"
+                                          "1430") +
+                           "\r\n");
 }
 
 TEST(ControllerLine, ControllerListAndLineTime)

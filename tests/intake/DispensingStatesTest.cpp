@@ -12,10 +12,10 @@ protected:
     void AddActive(const QString& point, const QString& device, const QString& order, const QString& status,
                    const QDateTime& released)
     {
-        form.ListViewActiveOrders.add(point + device, {order, korvel::LocalDateTimeText(released, form.Locale),
-                                                       QStringLiteral("0"), QStringLiteral("013"), QStringLiteral("1"),
-                                                       QStringLiteral("Meier"), status, device, QStringLiteral("3"),
-                                                       QStringLiteral("485")});
+        form.ListViewActiveOrders.add(point + device,
+                                      {order, korvel::LocalDateTimeText(released, form.Locale), QStringLiteral("0"),
+                                       QStringLiteral("013"), QStringLiteral("1"), QStringLiteral("Meier"), status,
+                                       device, QStringLiteral("3"), QStringLiteral("485")});
     }
     QString cell(int row, int column) const { return form.ListViewActiveOrders.item(row).subItem(column); }
     QStringList statuses() const
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DispensingStates, StartChangesOnlyTheLastMatchingReleasedRowAndLossMarksAllRowsOfTheDevice)
 {
@@ -58,10 +58,10 @@ TEST_F(DispensingStates, RunningQuantityInLitresInTheLocalFormat)
 
 TEST_F(DispensingStates, CleanUpDeletesNeverStartedAndEndsNeverFinishedRowsExaminingEachOnce)
 {
-    AddActive("1", "1", "4711", "D", now.addSecs(-61));  // -> R
-    AddActive("1", "2", "4712", "A", now.addSecs(-31));  // deleted
-    AddActive("1", "3", "4713", "A", now.addSecs(-30));  // not older than 30 s: stays
-    AddActive("1", "4", "4714", "D", now.addSecs(-60));  // stays D
+    AddActive("1", "1", "4711", "D", now.addSecs(-61));   // -> R
+    AddActive("1", "2", "4712", "A", now.addSecs(-31));   // deleted
+    AddActive("1", "3", "4713", "A", now.addSecs(-30));   // not older than 30 s: stays
+    AddActive("1", "4", "4714", "D", now.addSecs(-60));   // stays D
     AddActive("1", "5", "4715", "R", now.addSecs(-600));  // waits for its report
     form.ListViewActiveOrdersCleanUp();
     EXPECT_EQ(statuses(), QStringList({"11:R", "13:A", "14:D", "15:R"}));

@@ -60,7 +60,10 @@ protected:
         form.OrderServiceAnmelden();
         ASSERT_TRUE(form.OService);
     }
-    bool rows(int count) { return pumpUntil([&] { return form.ListViewRVL.count() == count; }, 5000); }
+    bool rows(int count)
+    {
+        return pumpUntil([&] { return form.ListViewRVL.count() == count; }, 5000);
+    }
     int indexOf(const std::string& text) const
     {
         const auto lines = const_cast<LoopbackPeer&>(peer).peer().log();
@@ -71,7 +74,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GatewayAgainstPeer, LogsInRegistersDataServicesAndShowsAllOrders)
 {

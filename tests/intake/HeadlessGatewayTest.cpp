@@ -36,7 +36,7 @@ QString debugText(const QString& root)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(HeadlessGateway, LogsInRegistersTheDatabaseQualitiesShowsTheOrdersAndLogsOut)
 {

@@ -5,7 +5,6 @@
 #include "OrderFixture.h"
 #include "WaitUntil.h"
 
-
 #include <deque>
 
 namespace intaketest {
@@ -89,10 +88,26 @@ struct At : Position {
         pos = p;
         deviceId = did;
     }
-    At& Soll(double v) { soll = v; return *this; }
-    At& Ist(double v) { ist = v; return *this; }
-    At& State(char16_t v) { state = v; return *this; }
-    At& Result(char16_t v) { resultCode = v; return *this; }
+    At& Soll(double v)
+    {
+        soll = v;
+        return *this;
+    }
+    At& Ist(double v)
+    {
+        ist = v;
+        return *this;
+    }
+    At& State(char16_t v)
+    {
+        state = v;
+        return *this;
+    }
+    At& Result(char16_t v)
+    {
+        resultCode = v;
+        return *this;
+    }
 };
 
 using korvel::test::pumpUntil;
@@ -121,4 +136,4 @@ protected:
     FakeQualities qualities;
 };
 
-} // namespace intaketest
+}  // namespace intaketest

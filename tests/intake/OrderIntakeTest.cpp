@@ -17,7 +17,7 @@ IQovSend* OrderRecord(const Position& p, QChar operation = u'U')
     return send;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(IntakeTest, FirstLoggedInConnectRegistersDataServicesThenQueriesAllOrders)
 {
@@ -29,9 +29,8 @@ TEST_F(IntakeTest, FirstLoggedInConnectRegistersDataServicesThenQueriesAllOrders
     EXPECT_FALSE(form.BOOL_DIENST_ANMELDEN);
     ASSERT_TRUE(pumpUntil([&] { return !services.queries.empty(); }));
     EXPECT_EQ(services.calls, QStringList({"start QOVTXOM000/Öl-, Fett- und Flüssigkeitsmanagement", "announce", "off",
-                                           "start QOVTXOM010/010", "announce", "off",
-                                           "start QOVTXOM013/Motoröl 5W30", "announce", "off",
-                                           "start QOVTXOM017/017", "announce", "off"}));
+                                           "start QOVTXOM010/010", "announce", "off", "start QOVTXOM013/Motoröl 5W30",
+                                           "announce", "off", "start QOVTXOM017/017", "announce", "off"}));
     EXPECT_TRUE(form.RVLDIENST[10] && form.RVLDIENST[13] && form.RVLDIENST[17]);
     EXPECT_FALSE(form.RVLDIENST[0] || form.RVLDIENST[11]);
     EXPECT_TRUE(form.TimerNetwork.Enabled());
@@ -129,8 +128,7 @@ TEST_F(IntakeTest, ReceivedPositionsFillListViewRVLAndAReplacementReleasesTheOld
 
 TEST_F(IntakeTest, DeleteAndUpdateEndRestartPollingAndRunTheReleaseCheck)
 {
-    services.orderRecords = {OrderRecord(At("4711", 1, "QOVTXOM013")),
-                             OrderRecord(At("4711", 2, "QOVTXOM013"))};
+    services.orderRecords = {OrderRecord(At("4711", 1, "QOVTXOM013")), OrderRecord(At("4711", 2, "QOVTXOM013"))};
     form.WmQov(QOV_DATA_WAITING, 0);
     form.WmQov(QOV_DATA_WAITING, 0);
     ASSERT_EQ(form.ListViewRVL.count(), 2);
@@ -153,15 +151,15 @@ TEST_F(IntakeTest, DeleteAndUpdateEndRestartPollingAndRunTheReleaseCheck)
     EXPECT_TRUE(log.contains("AddList-operation=DataLen=0"));
     EXPECT_TRUE(log.contains("AddList-GetOperation=UPDATE END"));
     EXPECT_FALSE(form.CheckBoxRVLUpdateing->Checked());
-    EXPECT_TRUE(log.contains("AuftragsfreigabePruefen_________________ende.")) << "nothing waits: the check runs all the same";
+    EXPECT_TRUE(log.contains("AuftragsfreigabePruefen_________________ende."))
+        << "nothing waits: the check runs all the same";
     EXPECT_EQ(form.ListViewRVL.count(), 1);
     EXPECT_TRUE(form.ButtonAktualisieren->Enabled());
 }
 
 TEST_F(IntakeTest, TimeSyncAndVehicleRecordsNeverEnterTheList)
 {
-    services.orderRecords = {OrderRecord(At("4711", 1, "QOVTXOM013")),
-                             MakeRecord(u'U', u'0', "", 0)};
+    services.orderRecords = {OrderRecord(At("4711", 1, "QOVTXOM013")), MakeRecord(u'U', u'0', "", 0)};
     form.WmQov(QOV_DATA_WAITING, 0);
     form.WmQov(QOV_DATA_WAITING, 0);
     EXPECT_TRUE(log.contains("Velmar:GetId=TIMESYNC->Delete"));

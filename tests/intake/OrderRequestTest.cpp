@@ -13,8 +13,8 @@ TEST_F(IntakeTest, RequestIsEnteredAndItsOrderQueriedWithPositionOrAll)
     ASSERT_EQ(form.ListViewOrderRequest.count(), 1);
     const korvel::ListItem& row = form.ListViewOrderRequest.item(0);
     EXPECT_EQ(row.caption(), "4711");
-    EXPECT_EQ(row.subItems(), QStringList({korvel::LocalDateTimeText(now, form.Locale), "2,500", "3", "2", "013",
-                                           "Meier", "", "485"}));
+    EXPECT_EQ(row.subItems(),
+              QStringList({korvel::LocalDateTimeText(now, form.Locale), "2,500", "3", "2", "013", "Meier", "", "485"}));
     EXPECT_TRUE(form.TimerOrderRequest.Enabled());
     EXPECT_TRUE(log.contains("AUFTRAGSABFRAGE:Auftrag=4711 Pos= Abgabemenge=2,500 DispenserNummer=3 Stelle=2 "
                              "Quality=013 Username=Meier KOMM=485"));

@@ -21,7 +21,8 @@ TEST(QualityLookup, ConfiguredQualitiesAndNamesFromTheDatabase)
 
     EXPECT_EQ(lookup.QualityList(), QStringList({"011", "012", "013", "014", "015"}));
     EXPECT_EQ(lookup.QualityName(QStringLiteral("013")), "") << "a prepared name is only the number";
-    ASSERT_TRUE(saveQualityDesignation(db, QStringLiteral("013"), {QStringLiteral("Motoröl 5W30"), QStringLiteral("4711")}));
+    ASSERT_TRUE(
+        saveQualityDesignation(db, QStringLiteral("013"), {QStringLiteral("Motoröl 5W30"), QStringLiteral("4711")}));
     EXPECT_EQ(lookup.QualityName(QStringLiteral("013")), "Motoröl 5W30");
     EXPECT_EQ(lookup.QualityName(QStringLiteral("099")), "");
 

@@ -65,7 +65,8 @@ struct EventLog {
         c.OnConnect = [this](TQovControl3*) { events << "Connect"; };
         auto orderEvent = [this](const char* name) {
             return [this, name](TQovControl3*, IQovSend* send, IQovOrder*, QString&) {
-                lastOrderEvent = QString::fromLatin1(name) + QLatin1Char(' ') + QovText(send->GetReference()->GetOrder());
+                lastOrderEvent =
+                    QString::fromLatin1(name) + QLatin1Char(' ') + QovText(send->GetReference()->GetOrder());
                 events << lastOrderEvent;
             };
         };
@@ -144,7 +145,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OrderListControl, IniErrorsShowTheirMessageAndLeaveTheControlInactive)
 {
@@ -561,7 +562,8 @@ TEST_F(OrderListControl, RunsBesideTheGatewaysOwnServicesOnOneManager)
     EXPECT_EQ(form.OrderServiceDoSimpleQuery(u'5', "4711", -2, -5), 0);
     EXPECT_TRUE(peer.saw("key=\"4711\" pos=-5: 2 positions"));
     pumpFor(300);
-    EXPECT_EQ(std::count_if(forwarded.begin(), forwarded.end(), [](auto e) { return e.first == QOV_CONNECTION_LOST; }), 0);
+    EXPECT_EQ(std::count_if(forwarded.begin(), forwarded.end(), [](auto e) { return e.first == QOV_CONNECTION_LOST; }),
+              0);
     EXPECT_EQ(connected(0), 1);
     EXPECT_EQ(connected(1), 1);
     EXPECT_EQ(form.OrderServiceGetState() >= LOGGED_IN, true);

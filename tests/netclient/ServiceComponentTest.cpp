@@ -50,7 +50,7 @@ struct Recorder {
     int count(int reason) const { return static_cast<int>(std::count(reasons.begin(), reasons.end(), reason)); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ServiceComponent, DefaultsAsPublished)
 {
@@ -134,8 +134,7 @@ TEST(ServiceComponent, NotificationsBecomeEventsOnlyForItsOwnService)
 TEST(ServiceComponent, ExceptionInAnEventHandlerStaysInTheWindowProcedure)
 {
     QStringList reported;
-    TQovSimpleService3::SetExceptionHandler(
-        [&](const QString&, const QString& message) { reported << message; });
+    TQovSimpleService3::SetExceptionHandler([&](const QString&, const QString& message) { reported << message; });
     TQovSimpleService3 s;
     configure(s, QStringLiteral("127.254.0.1"));
     s.setActive(true);
@@ -165,7 +164,9 @@ TEST(ServiceComponent, LogsInAtThePeerAndDeletesTheServiceOnce)
         s.setActive(true);
         ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) >= 1; }));
         ASSERT_TRUE(peer.saw("LINK PLAX_00000/BRAX-00002"));
-        EXPECT_EQ(peer.countOf("op=C prio=9 doq=1 diq=1 key=\"ABCDEFGHIJ0123456789\" resend=1 info=\"test order service\""), 1u);
+        EXPECT_EQ(
+            peer.countOf("op=C prio=9 doq=1 diq=1 key=\"ABCDEFGHIJ0123456789\" resend=1 info=\"test order service\""),
+            1u);
         EXPECT_EQ(s.GetState(), LOGGED_IN);
         EXPECT_EQ(s.Address(), peer.address());
 

@@ -69,7 +69,7 @@ TEST(OrderRecordLog, FieldsLeftOutWhenTheyCarryNothing)
     TOrderClass r = fullRecord();
     r.DispenserTyp = 0;
     r.DispenserAdresse = ' ';
-    r.DispenserMatrix = " ";         // blanks only: not after " "
+    r.DispenserMatrix = " ";  // blanks only: not after " "
     r.DispenserProtokoll = "";
     r.DispenserKonfigurationsbyte = "!";  // '!' sorts after the blank
     r.Freigabe = -1;

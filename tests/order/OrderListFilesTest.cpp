@@ -40,12 +40,13 @@ class OrderListFiles : public FormTest {
 protected:
     void fillLists()
     {
-        form.ListViewActiveOrders.add("25", {"4711", "12.12.2026 10:00:00", "0", "013", "1", "Meier", "A", "5", "3", "485"});
-        form.ListViewActiveOrders.add("112", {"4712", "12.12.2026 10:01:00", "3,25", "010", "2", "Jörg \"Jo\" Süß", "R",
-                                              "12", "4", "UDP"});
+        form.ListViewActiveOrders.add("25",
+                                      {"4711", "12.12.2026 10:00:00", "0", "013", "1", "Meier", "A", "5", "3", "485"});
+        form.ListViewActiveOrders.add(
+            "112", {"4712", "12.12.2026 10:01:00", "3,25", "010", "2", "Jörg \"Jo\" Süß", "R", "12", "4", "UDP"});
         form.ListViewActiveOrders.add("", {"", "a\nb\\c", ""});
-        form.ListViewKordalOrder.add("7", {"192.168.2.50", "4711", "0003", "013", "4,000", "1", "2", "1",
-                                           "12.12.2026 10:00:00", "UDP"});
+        form.ListViewKordalOrder.add(
+            "7", {"192.168.2.50", "4711", "0003", "013", "4,000", "1", "2", "1", "12.12.2026 10:00:00", "UDP"});
     }
 
     // A second form reading the same folder, as after a restart.
@@ -58,10 +59,7 @@ protected:
         return other;
     }
 
-    QStringList setAside() const
-    {
-        return QDir(dir.path()).entryList({"*.unreadable-*"}, QDir::Files);
-    }
+    QStringList setAside() const { return QDir(dir.path()).entryList({"*.unreadable-*"}, QDir::Files); }
 };
 
 TEST_F(OrderListFiles, RowsComeBackExactly)
@@ -90,10 +88,12 @@ TEST_F(OrderListFiles, MissingFilesAreCreatedEmpty)
 TEST_F(OrderListFiles, UnreadableFileIsReportedAndKept)
 {
     const std::vector<QByteArray> unreadable = {
-        "TPF0\x0bTListView", "{\"format\": \"Korvel list\", \"version\": 2, \"rows\": []}",
+        "TPF0\x0bTListView",
+        "{\"format\": \"Korvel list\", \"version\": 2, \"rows\": []}",
         "{\"format\": \"Korvel list\", \"version\": 1, \"rows\": [{\"caption\": 25, \"subItems\": []}]}",
         "{\"format\": \"Korvel list\", \"version\": 1, \"rows\": [{\"caption\": \"25\", \"subItems\": [1]}]}",
-        "[]", ""};
+        "[]",
+        ""};
     for (const QByteArray& content : unreadable) {
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());

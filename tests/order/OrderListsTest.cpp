@@ -11,12 +11,12 @@ namespace {
 TEST(OrderCodes, ResultTextAndStateLetter)
 {
     const std::vector<std::pair<char16_t, const char*>> results = {
-        {u'0', ""}, {u'1', "OK"}, {u'2', "Warning"}, {u'3', "Bad"}, {u'4', "Danger"},
+        {u'0', ""},        {u'1', "OK"},    {u'2', "Warning"}, {u'3', "Bad"},   {u'4', "Danger"},
         {u'5', "Aborted"}, {u'6', "Error"}, {u'7', "Timeout"}, {u'8', "Error"}, {u' ', "Error"}};
     for (auto [code, text] : results)
         EXPECT_EQ(TFormMain::ResultCodeText(code), text) << char(code);
-    const std::vector<std::pair<char16_t, const char*>> states = {
-        {u' ', "N"}, {u'!', "!"}, {u'A', "A"}, {u'F', "F"}, {u'I', "I"}, {u'T', "T"}, {u'U', "D"}, {u'X', "E"}};
+    const std::vector<std::pair<char16_t, const char*>> states = {{u' ', "N"}, {u'!', "!"}, {u'A', "A"}, {u'F', "F"},
+                                                                  {u'I', "I"}, {u'T', "T"}, {u'U', "D"}, {u'X', "E"}};
     for (auto [state, letter] : states)
         EXPECT_EQ(TFormMain::OrderStateLetter(state), letter) << char(state);
 }
@@ -49,7 +49,8 @@ TEST_F(OrderLists, RowFilledFromAnOrderRecord)
     EXPECT_EQ(item.caption(), "4711");
     EXPECT_EQ(item.subItems(), (QStringList{"12", "QOVTXOM013", "Error", "D", "4,500", "1,250"}));
     EXPECT_NE(item.data(), nullptr);
-    EXPECT_EQ(form.ListViewRVL.columnHeaders(), (QStringList{"ORDER", "POS", "QOVTXOM", "RESULT", "STATUS", "SOLL", "IST"}));
+    EXPECT_EQ(form.ListViewRVL.columnHeaders(),
+              (QStringList{"ORDER", "POS", "QOVTXOM", "RESULT", "STATUS", "SOLL", "IST"}));
 }
 
 TEST_F(OrderLists, LookupSendFindsThePositionAndClearsItsCells)
@@ -220,11 +221,11 @@ TEST_F(OrderLists, DebugDumpOnlyWithItsCheckBox)
 
     form.CheckBoxDebugListView->setChecked(true);
     form.DebugListViews();
-    EXPECT_EQ(log.lines, (QStringList{"ListView_RVL___0=Pos 1=QOVTXOM 2=Result 3=Status 4=SollMenge 5=IstMenge:",
-                                      "Order=4711:", "  sub0=1", "  sub1=QOVTXOM010", "  sub2=", "  sub3=N",
-                                      "  sub4=4,000", "  sub5=0,000",
-                                      "ListView_User________________________________________", "Order=4711:",
-                                      "  sub0=1", "ListView______________________________________ende."}));
+    EXPECT_EQ(log.lines,
+              (QStringList{"ListView_RVL___0=Pos 1=QOVTXOM 2=Result 3=Status 4=SollMenge 5=IstMenge:", "Order=4711:",
+                           "  sub0=1", "  sub1=QOVTXOM010", "  sub2=", "  sub3=N", "  sub4=4,000", "  sub5=0,000",
+                           "ListView_User________________________________________", "Order=4711:", "  sub0=1",
+                           "ListView______________________________________ende."}));
 }
 
 }  // namespace

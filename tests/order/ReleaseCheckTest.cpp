@@ -11,12 +11,12 @@ namespace {
 struct ReleaseCase {
     const char* name;
     std::vector<Position> positions;
-    QString quality;               // requested quality
-    QString quantity;              // requested litres, "1,000" when empty
-    QString position;              // requested position, empty for none
+    QString quality;   // requested quality
+    QString quantity;  // requested litres, "1,000" when empty
+    QString position;  // requested position, empty for none
     QString komm = QStringLiteral("485");
-    int releasedPos = -1;          // POS of the position released, -1 for a refusal
-    QString reasonSuffix;          // after "ADR [..][2] = Order 4711" for a refusal
+    int releasedPos = -1;  // POS of the position released, -1 for a refusal
+    QString reasonSuffix;  // after "ADR [..][2] = Order 4711" for a refusal
     friend void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -63,14 +63,25 @@ const std::vector<ReleaseCase> Cases = {
     {"STATUS A", {at(1, "QOVTXOM010", u'A')}, "010", {}, {}, "485", -1, " activ or finished"},
     {"STATUS I: interrupted order released again", {at(1, "QOVTXOM010", u'I')}, "010", {}, {}, "485", 1, {}},
     {"state U shows D and is released", {at(1, "QOVTXOM010", u'U')}, "010", {}, {}, "485", 1, {}},
-    {"state T qualifies, network refuses", {at(1, "QOVTXOM010", u'T')}, "010", {}, {}, "485", -1,
+    {"state T qualifies, network refuses",
+     {at(1, "QOVTXOM010", u'T')},
+     "010",
+     {},
+     {},
+     "485",
+     -1,
      " Quality not available"},
     {"position 007 is POS 7", {at(7, "QOVTXOM010")}, "010", {}, "007", "485", 7, {}},
     {"position 3 is not POS 7", {at(7, "QOVTXOM010")}, "010", {}, "3", "485", -1, " / Position [3] not available"},
     {"position picks among exact rows", {at(1, "QOVTXOM010"), at(2, "QOVTXOM010")}, "010", {}, "2", "485", 2, {}},
-    {"position within a category", {at(7, "QOVTXOM010")}, "013", {}, "8", "485", -1,
-     " / Position [8] not available"},
-    {"position text that is no number", {at(7, "QOVTXOM010")}, "010", {}, "x", "485", -1,
+    {"position within a category", {at(7, "QOVTXOM010")}, "013", {}, "8", "485", -1, " / Position [8] not available"},
+    {"position text that is no number",
+     {at(7, "QOVTXOM010")},
+     "010",
+     {},
+     "x",
+     "485",
+     -1,
      " / Position [0] not available"},
     {"unknown order", {withOrder("4712")}, "010", {}, {}, "485", -1, " not found"},
     {"WLAN meter", {at(1, "QOVTXOM010")}, "023", {}, {}, "UDP", -1, " Quality not available"},
@@ -84,8 +95,8 @@ TEST_P(ReleaseTable, DecisionReasonActiveRowAndOrderUpdate)
     for (const Position& p : c.positions)
         AddPosition(p);
     form.DEBUG = true;
-    AddRequest(QStringLiteral("4711"), c.quantity.isEmpty() ? QStringLiteral("1,000") : c.quantity, QStringLiteral("5"), QStringLiteral("2"), c.quality, c.position,
-               c.komm);
+    AddRequest(QStringLiteral("4711"), c.quantity.isEmpty() ? QStringLiteral("1,000") : c.quantity, QStringLiteral("5"),
+               QStringLiteral("2"), c.quality, c.position, c.komm);
 
     form.AuftragsfreigabePruefen();
 
@@ -114,9 +125,9 @@ TEST_P(ReleaseTable, DecisionReasonActiveRowAndOrderUpdate)
         ASSERT_EQ(form.ListViewActiveOrders.count(), 1);
         const ListItem& row = form.ListViewActiveOrders.item(0);
         EXPECT_EQ(row.caption(), QStringLiteral("25"));
-        EXPECT_EQ(row.subItems(),
-                  (QStringList{"4711", "12.12.2026 10:00:00", "0", QString::number(c.quality.toInt()).rightJustified(3, '0'),
-                               QString::number(c.releasedPos), "Meier", "A", "5", "3", c.komm}));
+        EXPECT_EQ(row.subItems(), (QStringList{"4711", "12.12.2026 10:00:00", "0",
+                                               QString::number(c.quality.toInt()).rightJustified(3, '0'),
+                                               QString::number(c.releasedPos), "Meier", "A", "5", "3", c.komm}));
         EXPECT_TRUE(status.lines.isEmpty());
     } else {
         const QString reason = QStringLiteral("ADR [") + address + QStringLiteral("][2] = Order 4711") + c.reasonSuffix;
@@ -129,13 +140,12 @@ TEST_P(ReleaseTable, DecisionReasonActiveRowAndOrderUpdate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReleaseTable, ::testing::ValuesIn(Cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ReleaseTable, ::testing::ValuesIn(Cases), [](const auto& info) {
+    std::string name;
+    for (char ch : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+});
 
 using ReleaseCheck = FormTest;
 
@@ -296,10 +306,10 @@ TEST_F(ReleaseCheck, RequestsAddedDuringTheCheck)
     AddRequest(QStringLiteral("4711"), QStringLiteral("1,000"), QStringLiteral("5"), QStringLiteral("2"),
                QStringLiteral("010"));
     serial.onRelease = [this] {
-        form.ListViewOrderRequest.add(QStringLiteral("5000"), {"12.12.2026 09:59:44", "1,000", "7", "1", "010", "Meier",
-                                                              "7", "485"});
-        form.ListViewOrderRequest.add(QStringLiteral("6000"), {"12.12.2026 09:59:50", "1,000", "8", "1", "010", "Meier",
-                                                              "", "485"});
+        form.ListViewOrderRequest.add(QStringLiteral("5000"),
+                                      {"12.12.2026 09:59:44", "1,000", "7", "1", "010", "Meier", "7", "485"});
+        form.ListViewOrderRequest.add(QStringLiteral("6000"),
+                                      {"12.12.2026 09:59:50", "1,000", "8", "1", "010", "Meier", "", "485"});
     };
 
     form.AuftragsfreigabePruefen();

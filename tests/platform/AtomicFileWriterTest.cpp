@@ -21,7 +21,7 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
-} // namespace
+}  // namespace
 
 TEST(AtomicFileWriter, ReplacesContentAndLeavesNoTemporaryFile)
 {

@@ -24,7 +24,7 @@ QCoreApplication& app()
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Timer, IntervalZeroSilencesButStaysEnabledAndOffOnRestarts)
 {

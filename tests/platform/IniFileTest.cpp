@@ -10,18 +10,17 @@ using korvel::IniFile;
 
 namespace {
 
-const QByteArray kFixture =
-    "; written by hand\r\n"
-    "[POLLING]\r\n"
-    "COM=/dev/ttyUSB0\r\n"
-    "Baudrate=\r\n"
-    "\r\n"
-    "[SETTING]\r\n"
-    "PWD= spaced \"quoted\" \\n a=b \r\n"
-    "not a key line\r\n"
-    "[ONLINE]\r\n"
-    "3=0\r\n"
-    "1=2\r\n";
+const QByteArray kFixture = "; written by hand\r\n"
+                            "[POLLING]\r\n"
+                            "COM=/dev/ttyUSB0\r\n"
+                            "Baudrate=\r\n"
+                            "\r\n"
+                            "[SETTING]\r\n"
+                            "PWD= spaced \"quoted\" \\n a=b \r\n"
+                            "not a key line\r\n"
+                            "[ONLINE]\r\n"
+                            "3=0\r\n"
+                            "1=2\r\n";
 
 IniFile parsed(const QByteArray& content)
 {
@@ -36,7 +35,7 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-} // namespace
+}  // namespace
 
 TEST(IniFile, RoundTripsByteForByteAndReadsValuesUnchanged)
 {
@@ -54,7 +53,10 @@ TEST(IniFile, RoundTripsByteForByteAndReadsValuesUnchanged)
 TEST(IniFile, ReadsIntegersWithDefaultForMissingEmptyOrNonNumeric)
 {
     IniFile ini = parsed("[A]\nempty=\nword=x\nnum=007\nneg=-3\nblank= 5 \n");
-    struct Case { const char* key; int expected; };
+    struct Case {
+        const char* key;
+        int expected;
+    };
     for (Case c : {Case{"missing", 9}, {"empty", 9}, {"word", 9}, {"num", 7}, {"neg", -3}, {"blank", 5}})
         EXPECT_EQ(ini.readInteger("A", c.key, 9), c.expected) << c.key;
 }
@@ -63,12 +65,11 @@ TEST(IniFile, WritesInPlaceAndAppendsNewKeysAndSectionsInOrder)
 {
     IniFile ini = parsed(kFixture);
     EXPECT_TRUE(ini.writeString("polling", "Baudrate", "38400"));  // existing key keeps its spelling
-    EXPECT_TRUE(ini.writeString("POLLING", "Extra", "1"));          // before the blank line
-    EXPECT_TRUE(ini.writeString("DLOC", "DLOC", "BRAX-00002"));     // new section at the end
-    EXPECT_EQ(ini.serialize(),
-              "; written by hand\r\n[POLLING]\r\nCOM=/dev/ttyUSB0\r\nBaudrate=38400\r\nExtra=1\r\n\r\n"
-              "[SETTING]\r\nPWD= spaced \"quoted\" \\n a=b \r\nnot a key line\r\n"
-              "[ONLINE]\r\n3=0\r\n1=2\r\n[DLOC]\r\nDLOC=BRAX-00002\r\n");
+    EXPECT_TRUE(ini.writeString("POLLING", "Extra", "1"));         // before the blank line
+    EXPECT_TRUE(ini.writeString("DLOC", "DLOC", "BRAX-00002"));    // new section at the end
+    EXPECT_EQ(ini.serialize(), "; written by hand\r\n[POLLING]\r\nCOM=/dev/ttyUSB0\r\nBaudrate=38400\r\nExtra=1\r\n\r\n"
+                               "[SETTING]\r\nPWD= spaced \"quoted\" \\n a=b \r\nnot a key line\r\n"
+                               "[ONLINE]\r\n3=0\r\n1=2\r\n[DLOC]\r\nDLOC=BRAX-00002\r\n");
 }
 
 TEST(IniFile, EraseSectionAndDeleteKey)
@@ -86,7 +87,11 @@ TEST(IniFile, EraseSectionAndDeleteKey)
 
 TEST(IniFile, RefusesWritesThatWouldBreakTheFormat)
 {
-    struct Case { const char* section; const char* key; const char* value; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
     const Case cases[] = {
         {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A", "k=v", "x"}, {"A]", "k", "x"},
         {"", "k", "x"},           {"A", "", "x"},     {"A", ";k", "x"},  {"A", "[k", "x"},
@@ -109,7 +114,7 @@ TEST(IniFile, KeepsMalformedLinesAndMixedLineEndsAsTheyStand)
     EXPECT_EQ(ini.readString("", "last"), "\r");
     EXPECT_EQ(ini.sections(), (QStringList{"S", ""}));
     EXPECT_TRUE(ini.writeString("S", "spaced key", "w"));  // spelling and spacing of the key stay
-    EXPECT_TRUE(ini.writeString("NEW", "new", "1"));        // new lines take the file's CR LF
+    EXPECT_TRUE(ini.writeString("NEW", "new", "1"));       // new lines take the file's CR LF
     EXPECT_EQ(ini.serialize(),
               "orphan=1\n[broken\r\n=novalue\n[S]\n  spaced key  =w\r\n[]\nlast=\r\r\n[NEW]\r\nnew=1\r\n");
 }

@@ -20,7 +20,7 @@ QStringList captions(const ListView& view)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ListView, KeepsRowsInCollationOrderAcrossManyInsertsWithEqualCaptionsInArrivalOrder)
 {

@@ -19,13 +19,14 @@ namespace {
 
 // Runs a getter into a heap buffer of exactly `chars` characters plus NUL: a getter that writes
 // one character more than its field is caught by the sanitizer.
-template <class Getter> void intoExact(size_t chars, Getter get)
+template <class Getter>
+void intoExact(size_t chars, Getter get)
 {
     std::unique_ptr<QOVCHAR[]> buffer(new QOVCHAR[chars + 1]);
     get(buffer.get());
 }
 
-constexpr size_t kTimeTextChars = 19;   // "dd.mm.yyyy hh:mm:ss"
+constexpr size_t kTimeTextChars = 19;  // "dd.mm.yyyy hh:mm:ss"
 
 // Calls every getter of an order or vehicle once.
 #define QOV_READ_TEXT(N, p, w, a, b) intoExact(w, [&](QOVCHAR* s) { r->Get##N(s); });
@@ -44,8 +45,14 @@ constexpr size_t kTimeTextChars = 19;   // "dd.mm.yyyy hh:mm:ss"
 #define QOV_READ_PREDICATE(N, p, w, a, b) r->N();
 #define QOV_READ(kind, N, p, w, a, b) QOV_READ_##kind(N, p, w, a, b)
 
-void readAll(IQovOrder* r) { QOV_ORDER_FIELDS(QOV_READ) }
-void readAll(IQovVehicle* r) { QOV_VEHICLE_FIELDS(QOV_READ) }
+void readAll(IQovOrder* r)
+{
+    QOV_ORDER_FIELDS(QOV_READ)
+}
+void readAll(IQovVehicle* r)
+{
+    QOV_VEHICLE_FIELDS(QOV_READ)
+}
 
 void readSend(CQovSend& send)
 {
@@ -97,8 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         message.GetNumber();
         break;
     }
-    case w::kLinkId: w::checkLink(units.data()); break;
-    case w::kReadyId: w::checkReady(units.data()); break;
+    case w::kLinkId:
+        w::checkLink(units.data());
+        break;
+    case w::kReadyId:
+        w::checkReady(units.data());
+        break;
     case w::kBlobId: {
         CQovBlob blob;
         blob.decode(data, static_cast<size_t>(total));

@@ -30,8 +30,7 @@ TEST(ErrorText, TableAndOutside)
 TEST(SocketErrorText, WinsockNumbersAndOurErrno)
 {
     EXPECT_STREQ(qov::socketErrorText(10004), "(WSAEINTR): Interrupted system call");
-    EXPECT_STREQ(qov::socketErrorText(11004),
-                 "(WSANO_DATA): No information of the requested type was available");
+    EXPECT_STREQ(qov::socketErrorText(11004), "(WSANO_DATA): No information of the requested type was available");
     EXPECT_STREQ(qov::socketErrorText(10034), "(?\?\?): Unknown error or no error");
     EXPECT_EQ(qov::wsaFromErrno(ECONNREFUSED), 10061);
     EXPECT_EQ(qov::wsaFromErrno(EWOULDBLOCK), 10035);
@@ -84,11 +83,11 @@ bool isTraceLine(const std::string& line, int instance, const std::string& text)
 {
     int h = -1, m = -1, sec = -1, ms = -1, inst = -1, used = 0;
     long thread = -1;
-    if (std::sscanf(line.c_str(), "[%2d:%2d:%2d,%3d] %d / %ld  - %n", &h, &m, &sec, &ms, &inst,
-                    &thread, &used) != 6 || used == 0)
+    if (std::sscanf(line.c_str(), "[%2d:%2d:%2d,%3d] %d / %ld  - %n", &h, &m, &sec, &ms, &inst, &thread, &used) != 6 ||
+        used == 0)
         return false;
-    return line.size() > 14 && line[3] == ':' && line[6] == ':' && line[9] == ',' &&
-           line[13] == ']' && inst == instance && thread > 0 && line.substr(used) == text;
+    return line.size() > 14 && line[3] == ':' && line[6] == ':' && line[9] == ',' && line[13] == ']' &&
+           inst == instance && thread > 0 && line.substr(used) == text;
 }
 
 std::filesystem::path childFolder(const char* name)
@@ -96,8 +95,8 @@ std::filesystem::path childFolder(const char* name)
     const std::string var = std::string("QOV3_TEST_DIR_") + name;
     if (const char* known = std::getenv(var.c_str()))
         return known;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     (std::string("qov3_") + name + "_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / (std::string("qov3_") + name + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     setenv(var.c_str(), dir.c_str(), 1);
     return dir;
@@ -124,8 +123,7 @@ TEST(TraceDeathTest, FileStartsWithTheStartLineAndWritesOneLinePerTrace)
     std::getline(in, second);
     const std::string dashes(16, '-');
     int day = 0, month = 0, year = 0;
-    EXPECT_EQ(std::sscanf(start.c_str(), "---------------- %2d.%2d.%4d ", &day, &month, &year), 3)
-        << start;
+    EXPECT_EQ(std::sscanf(start.c_str(), "---------------- %2d.%2d.%4d ", &day, &month, &year), 3) << start;
     EXPECT_EQ(start.substr(16, 1) + start.substr(19, 1) + start.substr(22, 1), " ..") << start;
     EXPECT_EQ(start.substr(start.size() - 33), " start new trace " + dashes) << start;
     EXPECT_TRUE(isTraceLine(first, 3, "CQovServ constructor, DId=PLAX_00000, DLoc=WS1")) << first;

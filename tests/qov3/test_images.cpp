@@ -52,13 +52,13 @@ TEST_F(RecordImage, LinkLogin)
     maskHeaderTime(image);
 
     // 'L' '0' '2' '.' '0' '0' in UTF-16LE.
-    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 12),
-              hex("4C00 3000 3200 2E00 3000 3000"));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 12), hex("4C00 3000 3200 2E00 3000 3000"));
     const std::string expected = "L02.00PLAX_00000WERKSTATT ??????????????"  // header
-                                 "C512"                                    // op, prio, DoQual, DiQual
-                                 "KORVEL-KEY          "                    // device key (20)
-                                 "0" "11111111111111"                      // Resend, ResendSince
-                                 + pad("Korvel gateway", 75) + "     ";    // Info, reserved
+                                 "C512"                                      // op, prio, DoQual, DiQual
+                                 "KORVEL-KEY          "                      // device key (20)
+                                 "0"
+                                 "11111111111111"                        // Resend, ResendSince
+                                 + pad("Korvel gateway", 75) + "     ";  // Info, reserved
     ASSERT_EQ(expected.size(), 159u);
     EXPECT_EQ(image, le(expected));
 }
@@ -73,13 +73,15 @@ TEST_F(RecordImage, Ready)
     std::vector<uint8_t> image(CQovReady::kBytes);
     ready.encode(image.data());
     maskHeaderTime(image);
-    EXPECT_EQ(image, le("R02.00QOVTXOM001WERKSTATT ??????????????" "1" "11111111111111"));
+    EXPECT_EQ(image, le("R02.00QOVTXOM001WERKSTATT ??????????????"
+                        "1"
+                        "11111111111111"));
 }
 
 namespace {
 
-IQovSend* newSend(const char16_t* dId, const char16_t* dLoc, int64_t time, char16_t op,
-                  char16_t refId, const char16_t* key)
+IQovSend* newSend(const char16_t* dId, const char16_t* dLoc, int64_t time, char16_t op, char16_t refId,
+                  const char16_t* key)
 {
     IQovSend* send = qovtest::newSend(dId, dLoc, time, refId, key);
     send->SetOperation(op);
@@ -102,11 +104,12 @@ TEST_F(RecordImage, QueryForAllOrders)
     send->SetDataType(u'D');
     EXPECT_EQ(send->Check(1), 0);
     const std::string expected = "S02.00PLAX_00000WERKSTATT **************"  // header, time "any"
-                                 "Q"                                       // operation
-                                 "5" + std::string(60, ' ') + "**********"  // reference
-                                 + "****"                                  // Pos: all
-                                 + std::string(80, ' ')                    // Result
-                                 + "D" + "0000";                           // type, length
+                                 "Q"                                         // operation
+                                 "5" +
+                                 std::string(60, ' ') + "**********"  // reference
+                                 + "****"                             // Pos: all
+                                 + std::string(80, ' ')               // Result
+                                 + "D" + "0000";                      // type, length
     ASSERT_EQ(expected.size(), 201u);
     EXPECT_EQ(wireImage(send), le(expected));
     send->Delete();
@@ -139,19 +142,19 @@ TEST_F(RecordImage, OrderUpdateWithFilledOrder)
     place(block, 259, "PLAX_00000");
     place(block, 279, "WERKSTATT");
     place(block, 303, "20240315100000");
-    place(block, 345, "Hans Muste");             // short form, 10
+    place(block, 345, "Hans Muste");               // short form, 10
     place(block, 909, "Hans Mustermann-Schmidt");  // long form, 30
     place(block, 465, "M AB 123");
     place(block, 599, "1");
     place(block, 600, "T");
     place(block, 615, "4.500000");
     place(block, 623, "4.250000");
-    place(block, 631, "OIL-5W30-LONGLI");        // short form, 15
-    place(block, 809, "OIL-5W30-LONGLIFE-04");   // long form, 22
+    place(block, 631, "OIL-5W30-LONGLI");       // short form, 15
+    place(block, 809, "OIL-5W30-LONGLIFE-04");  // long form, 22
     const std::string expected = "S02.00PLAX_00000NETMAN    20240315100000"
                                  "U"
-                                 "5" + std::string(60, ' ') + "A-4711    "
-                                 + "0002" + pad("OK", 80) + "D" + "1847" + block;
+                                 "5" +
+                                 std::string(60, ' ') + "A-4711    " + "0002" + pad("OK", 80) + "D" + "1847" + block;
     const std::vector<uint8_t> image = wireImage(send);
     ASSERT_EQ(image.size(), 4096u);
     EXPECT_EQ(image, le(expected));

@@ -25,10 +25,7 @@ protected:
         return ascii(buf);
     }
     // Writes a raw field, as a record from the network would carry it.
-    void raw(int pos, const std::string& text)
-    {
-        std::copy(text.begin(), text.end(), o->GetDataPtr() + pos);
-    }
+    void raw(int pos, const std::string& text) { std::copy(text.begin(), text.end(), o->GetDataPtr() + pos); }
 
     IQovOrder* o = nullptr;
 };
@@ -49,8 +46,7 @@ TEST_F(Order, TextFieldsPadCutAndStayInsideTheirPositions)
     EXPECT_EQ(o->SetCustCity(u"Muenchen, Landeshauptstadt von Bayern"), -17);
     EXPECT_EQ(text(&IQovOrder::GetCustZip), "80331");
     EXPECT_EQ(text(&IQovOrder::GetCustCity), "Muenchen, Landeshauptstadt von");
-    EXPECT_EQ(ascii(std::u16string(o->GetDataPtr() + 100, 39)),
-              "80331    Muenchen, Landeshauptstadt von");
+    EXPECT_EQ(ascii(std::u16string(o->GetDataPtr() + 100, 39)), "80331    Muenchen, Landeshauptstadt von");
     EXPECT_EQ(o->GetDataPtr()[139], u' ');  // CustTel untouched
     EXPECT_EQ(o->SetCustVoipProvider(u"sip"), 0);
     EXPECT_EQ(o->GetDataPtr()[1389], u's');
@@ -82,10 +78,7 @@ TEST_F(Order, PlateAndKbaGetters)
     const struct {
         std::string stored, read;
     } cases[] = {
-        {"0603123", "0603 123"},
-        {"0603 123", "0603 123"},
-        {"0603", "0603"},
-        {"", ""},
+        {"0603123", "0603 123"},      {"0603 123", "0603 123"}, {"0603", "0603"}, {"", ""},
         {"06 3123", "06 3123"},        // blank among the first four: left as stored
         {"0603ABC123", "0603ABC123"},  // full field: a blank would not fit the caller's buffer
         {"0603ABC12", "0603 ABC12"},
@@ -141,10 +134,10 @@ TEST_F(Order, OrderStateFollowsTheRealTimes)
         std::string realStart, realEnd;
         char16_t state;
     } cases[] = {
-        {'!', noTime, noTime, u'!'},  {'A', start, noTime, u'A'},  {'A', start, blank, u'U'},
-        {'A', noTime, noTime, u'U'},  {'F', start, later, u'F'},   {'I', start, later, u'I'},
-        {'T', start, earlier, u'U'},  {'F', noTime, later, u'U'},  {' ', noTime, noTime, u' '},
-        {' ', start, noTime, u'A'},   {'x', start, later, u'F'},   {' ', start, blank, u'A'},
+        {'!', noTime, noTime, u'!'}, {'A', start, noTime, u'A'}, {'A', start, blank, u'U'},
+        {'A', noTime, noTime, u'U'}, {'F', start, later, u'F'},  {'I', start, later, u'I'},
+        {'T', start, earlier, u'U'}, {'F', noTime, later, u'U'}, {' ', noTime, noTime, u' '},
+        {' ', start, noTime, u'A'},  {'x', start, later, u'F'},  {' ', start, blank, u'A'},
     };
     for (const auto& c : cases) {
         raw(444, std::string(1, c.stored));

@@ -39,9 +39,8 @@ int32_t QOVCALL failingWrite(void*, const void*, int32_t len)
 // A record image of the given version with order "4711" and 3 data characters "abc".
 std::string image(const std::string& version, size_t chars)
 {
-    std::string text = "S" + version + pad("PLAX_00000", 10) + pad("WS1", 10) + "20240315100000" +
-                       "U" + "5" + std::string(60, ' ') + pad("4711", 10) + "0001" +
-                       std::string(80, ' ') + "D" + "0003" + "abc";
+    std::string text = "S" + version + pad("PLAX_00000", 10) + pad("WS1", 10) + "20240315100000" + "U" + "5" +
+                       std::string(60, ' ') + pad("4711", 10) + "0001" + std::string(80, ' ') + "D" + "0003" + "abc";
     text.resize(chars, ' ');
     return text;
 }

@@ -19,8 +19,7 @@ protected:
 };
 
 // A SEND record with the given header DId, reference id and key, order position and time.
-IQovSend* makeSend(const char16_t* dId, char16_t refId, const char16_t* key, int32_t pos = 1,
-                   int64_t time = 1710493200)
+IQovSend* makeSend(const char16_t* dId, char16_t refId, const char16_t* key, int32_t pos = 1, int64_t time = 1710493200)
 {
     IQovSend* send = newSend(dId, u"WS1", time, refId, key);
     send->SetPos(pos);
@@ -241,8 +240,8 @@ TEST_F(Records, FileObjectStoresThePathEvenWhenMissing)
     char16_t name[1848];
     EXPECT_EQ(f->GetFileName(name), 0);
     EXPECT_EQ(ascii(name), "/nonexistent/korvel/result.xml");
-    const std::string path = std::filesystem::temp_directory_path() /
-                             ("qov3_file_" + std::to_string(getpid()) + ".xml");
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("qov3_file_" + std::to_string(getpid()) + ".xml");
     std::fclose(std::fopen(path.c_str(), "w"));
     EXPECT_EQ(f->SetFileName(u16(path).c_str()), 0);
     EXPECT_EQ(f->GetDataLen(), path.size());
@@ -254,7 +253,10 @@ TEST_F(Records, FileObjectStoresThePathEvenWhenMissing)
 TEST_F(Records, MessageFieldsAndCheck)
 {
     CQovMessage m;
-    m.assign(u16("E02.00NETMAN    SERVER    20240315100000" "0012" "F" + pad("Manager stops", 80))
+    m.assign(u16("E02.00NETMAN    SERVER    20240315100000"
+                 "0012"
+                 "F" +
+                 pad("Manager stops", 80))
                  .c_str());
     EXPECT_EQ(m.Check(1), 0);
     EXPECT_EQ(m.GetNumber(), 12);

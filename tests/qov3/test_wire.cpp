@@ -11,8 +11,8 @@ TEST(WireNumber, WritesFourDigitsAndRefusesOutOfRange)
         int32_t value, rc;
         std::string field;
     } cases[] = {
-        {42, 42, "0042"},   {0, 0, "0000"},     {9999, 9999, "9999"}, {10000, -1, "abcd"},
-        {-1, -1, "abcd"},   {-4, -4, "    "},   {-5, -5, "****"},     {-38, -1, "abcd"},
+        {42, 42, "0042"}, {0, 0, "0000"},   {9999, 9999, "9999"}, {10000, -1, "abcd"},
+        {-1, -1, "abcd"}, {-4, -4, "    "}, {-5, -5, "****"},     {-38, -1, "abcd"},
     };
     for (const auto& c : cases) {
         std::u16string field = u"abcd";
@@ -27,8 +27,7 @@ TEST(WireNumber, ReadsNumbersBlanksStarsAndRejectsOtherCharacters)
         std::string field;
         int32_t value;
     } cases[] = {
-        {"0042", 42}, {"    ", -4}, {"****", -5}, {" 12 ", 12},
-        {"12a4", -38}, {"-001", -38}, {"9999", 9999},
+        {"0042", 42}, {"    ", -4}, {"****", -5}, {" 12 ", 12}, {"12a4", -38}, {"-001", -38}, {"9999", 9999},
     };
     for (const auto& c : cases)
         EXPECT_EQ(w::getNumber(u16(c.field).c_str()), c.value) << c.field;
@@ -67,12 +66,9 @@ TEST(WireCheck, HeaderRules)
         std::u16string rec;
         int32_t rc;
     } cases[] = {
-        {header("S", "02.00", "PLAX_00000", "WS1"), 0},
-        {header("S", "01.75", "PLAX_00000", "WS1"), 0},
-        {header("S", "01.00", "PLAX_00000", "WS1"), 0},
-        {header("S", "02.01", "PLAX_00000", "WS1"), -52},
-        {header("X", "02.00", "PLAX_00000", "WS1"), -49},
-        {header("S", "02.00", " LAX", "WS1"), -50},
+        {header("S", "02.00", "PLAX_00000", "WS1"), 0},   {header("S", "01.75", "PLAX_00000", "WS1"), 0},
+        {header("S", "01.00", "PLAX_00000", "WS1"), 0},   {header("S", "02.01", "PLAX_00000", "WS1"), -52},
+        {header("X", "02.00", "PLAX_00000", "WS1"), -49}, {header("S", "02.00", " LAX", "WS1"), -50},
         {header("L", "02.00", "PLAX_00000", ""), -51},
     };
     for (const auto& c : cases)
@@ -82,8 +78,7 @@ TEST(WireCheck, HeaderRules)
 TEST(WireCheck, ReferenceRules)
 {
     // id, KbaNr 10, CustNr 10, LicPlate 15, IdentNr 25, Order 10
-    const std::string keys = pad("0603 123", 10) + pad("K1", 10) + pad("M AB 123", 15) +
-                             pad("", 25) + pad("4711", 10);
+    const std::string keys = pad("0603 123", 10) + pad("K1", 10) + pad("M AB 123", 15) + pad("", 25) + pad("4711", 10);
     EXPECT_EQ(w::checkReference(u16("5" + keys).c_str()), 0);
     EXPECT_EQ(w::checkReference(u16("4" + keys).c_str()), -53);  // blank IdentNr
     EXPECT_EQ(w::checkReference(u16("7" + keys).c_str()), -48);
@@ -95,8 +90,8 @@ namespace {
 std::u16string sendRecord(char op, char type, const std::string& len)
 {
     std::string ref = "5" + std::string(60, ' ') + pad("4711", 10);
-    return header("S", "02.00", "PLAX_00000", "WS1") + u16(std::string(1, op) + ref + "0001" +
-                                                           std::string(80, ' ') + type + len);
+    return header("S", "02.00", "PLAX_00000", "WS1") +
+           u16(std::string(1, op) + ref + "0001" + std::string(80, ' ') + type + len);
 }
 
 }  // namespace
@@ -108,8 +103,8 @@ TEST(WireCheck, SendRules)
         std::string len;
         int32_t rc;
     } cases[] = {
-        {'Q', 'D', "0000", 0},   {'X', 'D', "0000", -54}, {'I', 'X', "0000", -20},
-        {'U', 'D', "1847", 0},   {'U', 'D', "1848", -17}, {'U', 'D', "12x4", -20},
+        {'Q', 'D', "0000", 0}, {'X', 'D', "0000", -54}, {'I', 'X', "0000", -20},
+        {'U', 'D', "1847", 0}, {'U', 'D', "1848", -17}, {'U', 'D', "12x4", -20},
     };
     for (const auto& c : cases)
         EXPECT_EQ(w::checkSend(sendRecord(c.op, c.type, c.len).c_str(), true), c.rc) << c.op << c.len;

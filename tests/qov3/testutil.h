@@ -72,8 +72,7 @@ inline std::vector<uint8_t> hex(const std::string& text)
 }
 
 // A SEND record with the given header and reference (the rest as CreateQovSend leaves it).
-inline IQovSend* newSend(const char16_t* dId, const char16_t* dLoc, int64_t time,
-                         char16_t refId, const char16_t* key)
+inline IQovSend* newSend(const char16_t* dId, const char16_t* dLoc, int64_t time, char16_t refId, const char16_t* key)
 {
     IQovSend* send = CreateQovSend(nullptr);
     IQovHeader* h = CreateQovHeader(nullptr);

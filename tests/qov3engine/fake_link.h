@@ -17,10 +17,10 @@ class FakeLink : public QovReceiverHost {
 public:
     std::vector<uint8_t> stream;
     size_t pos = 0;
-    std::vector<size_t> splits;   // read sizes in turn; empty = whatever is asked
+    std::vector<size_t> splits;  // read sizes in turn; empty = whatever is asked
     size_t nextSplit = 0;
     bool closed = false;
-    bool dropFiles = false;       // delete delivered files at once (fuzzing)
+    bool dropFiles = false;  // delete delivered files at once (fuzzing)
 
     int32_t lastError = 0;
     int readys = 0;
@@ -28,7 +28,7 @@ public:
     unsigned timerMs = 0;
     bool timerRunning = false;
     std::vector<std::vector<uint8_t>> queued;
-    std::vector<std::u16string> storedRecords;   // record characters of each delivery
+    std::vector<std::u16string> storedRecords;  // record characters of each delivery
     std::vector<std::string> storedFiles;
     int messages = 0;
     bool fatal = false;
@@ -101,4 +101,4 @@ inline void drain(CQovReceiver& receiver, FakeLink& link, int maxEvents = 100000
         receiver.handle();
 }
 
-}   // namespace qovtest
+}  // namespace qovtest

@@ -9,7 +9,7 @@
 #include "cqovserv.h"
 #include "qovhooks.h"
 #include "qovmsg.h"
-#include "records.h"   // the peer's own record writer
+#include "records.h"  // the peer's own record writer
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -23,7 +23,7 @@
 namespace {
 
 const netman::Identity kManager{"RVLNM00000", "NETMAN"};
-char folder[4096];   // plain storage: still there when the exit handler runs
+char folder[4096];  // plain storage: still there when the exit handler runs
 
 void removeFolder()
 {
@@ -31,9 +31,17 @@ void removeFolder()
     std::filesystem::remove_all(folder, ec);
 }
 
-int32_t QOVCALL noClock(void*, QOVTIME) { return 0; }
-void QOVCALL noBox(void*, const QOVCHAR*, const QOVCHAR*) {}
-intptr_t ignoreAll(QOVHWND, uint32_t, uintptr_t, intptr_t) { return 0; }
+int32_t QOVCALL noClock(void*, QOVTIME)
+{
+    return 0;
+}
+void QOVCALL noBox(void*, const QOVCHAR*, const QOVCHAR*)
+{
+}
+intptr_t ignoreAll(QOVHWND, uint32_t, uintptr_t, intptr_t)
+{
+    return 0;
+}
 
 void setUpOnce()
 {
@@ -43,7 +51,7 @@ void setUpOnce()
     std::filesystem::create_directories(p);
     std::snprintf(folder, sizeof folder, "%s", p.c_str());
     setenv("QOVTMP", folder, 1);
-    setenv("QOVBROADCAST", "127.0.0.1:9", 1);   // discovery after a loss asks nobody
+    setenv("QOVBROADCAST", "127.0.0.1:9", 1);  // discovery after a loss asks nobody
     QovSetClockHook(noClock, nullptr);
     QovSetMessageHook(noBox, nullptr);
     std::atexit(removeFolder);
@@ -60,16 +68,21 @@ struct Script {
 netman::Bytes cannedRecord(uint8_t which)
 {
     switch (which % 9) {
-    case 0: return netman::sendRecord(kManager, 'U', '5', "4711", 1, std::u16string(1847, u'o'));
-    case 1: return netman::sendRecord(kManager, 'Q', '9', "", -4, u"ping");
+    case 0:
+        return netman::sendRecord(kManager, 'U', '5', "4711", 1, std::u16string(1847, u'o'));
+    case 1:
+        return netman::sendRecord(kManager, 'Q', '9', "", -4, u"ping");
     case 2: {
         netman::Bytes rec = netman::sendRecord(kManager, 'U', '0', "", -4, {});
         netman::putTime(rec, 26, 1767225600);
         return rec;
     }
-    case 3: return netman::messageRecord(kManager, 3, 'F', "Lizenz abgelaufen");
-    case 4: return netman::messageRecord(kManager, 12, 'I', "Hallo");
-    case 5: return netman::sendRecord(kManager, 'I', 'C', "", -4, u"C:\\netman\\result.xml", 'F');
+    case 3:
+        return netman::messageRecord(kManager, 3, 'F', "Lizenz abgelaufen");
+    case 4:
+        return netman::messageRecord(kManager, 12, 'I', "Hallo");
+    case 5:
+        return netman::sendRecord(kManager, 'I', 'C', "", -4, u"C:\\netman\\result.xml", 'F');
     case 6: {
         uint8_t block[100] = {};
         return netman::blobRecord(kManager, false, block, sizeof block);
@@ -88,7 +101,7 @@ netman::Bytes cannedRecord(uint8_t which)
 
 struct Client {
     IQovServ* service = nullptr;
-    uint8_t mode = 0;   // bit 0: read in the callback, bit 1: delete on loss, bit 2: fetch messages
+    uint8_t mode = 0;  // bit 0: read in the callback, bit 1: delete on loss, bit 2: fetch messages
 
     void drop()
     {
@@ -109,7 +122,7 @@ struct Client {
                     std::string file;
                     for (const QOVCHAR* c = path; *c; ++c)
                         file += static_cast<char>(*c);
-                    std::remove(file.c_str());   // the client owns what it read
+                    std::remove(file.c_str());  // the client owns what it read
                 }
                 if (data)
                     data->Delete();
@@ -135,7 +148,7 @@ void writeAll(int fd, const uint8_t* bytes, size_t size)
     while (size > 0) {
         auto n = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n <= 0)
-            return;   // full or closed: the rest is lost, as on a stalled link
+            return;  // full or closed: the rest is lost, as on a stalled link
         bytes += n;
         size -= static_cast<size_t>(n);
     }
@@ -154,9 +167,12 @@ void pump()
         QovProcessEvents(0);
 }
 
-void fire(QOVHWND engine, uint32_t timer) { QovPostMessage(engine, QOV_WM_TIMER, timer, 0); }
+void fire(QOVHWND engine, uint32_t timer)
+{
+    QovPostMessage(engine, QOV_WM_TIMER, timer, 0);
+}
 
-}   // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -194,10 +210,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 writeAll(manager, rec.data(), rec.size());
             break;
         }
-        case 2: fire(engineWnd, CQovCom::TIMER_NET); break;
-        case 3: fire(engineWnd, CQovCom::TIMER_WATCHDOG); break;
-        case 4: fire(engineWnd, CQovCom::TIMER_BACKOFF); break;
-        case 5: client.read(arg & 1); break;
+        case 2:
+            fire(engineWnd, CQovCom::TIMER_NET);
+            break;
+        case 3:
+            fire(engineWnd, CQovCom::TIMER_WATCHDOG);
+            break;
+        case 4:
+            fire(engineWnd, CQovCom::TIMER_BACKOFF);
+            break;
+        case 5:
+            client.read(arg & 1);
+            break;
         case 6:
             if (client.service)
                 client.service->SetReady(u'1', 0, arg & 1);
@@ -218,8 +242,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (client.service)
                 client.service->SetAddress(u"");
             break;
-        case 10: client.drop(); break;
-        default: break;
+        case 10:
+            client.drop();
+            break;
+        default:
+            break;
         }
         pump();
         drainManager(manager);

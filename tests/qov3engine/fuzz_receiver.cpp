@@ -10,7 +10,7 @@
 
 namespace {
 
-char folder[4096];   // plain storage: still there when the exit handler runs
+char folder[4096];  // plain storage: still there when the exit handler runs
 
 void removeFolder()
 {
@@ -29,7 +29,7 @@ void fuzzFolder()
     std::atexit(removeFolder);
 }
 
-}   // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int event = 0; event < 10000 && !link.exhausted(); ++event) {
             receiver.handle();
             if (link.pos == lastPos && (event % 4) == 3)
-                receiver.timeout();   // a stalled state meets its timer
+                receiver.timeout();  // a stalled state meets its timer
             lastPos = link.pos;
         }
         receiver.handle();
-    }   // an unfinished transfer is abandoned here
+    }  // an unfinished transfer is abandoned here
     return 0;
 }

@@ -51,7 +51,10 @@ struct Events {
     }
 };
 
-inline std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string u16(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 inline std::string u8(const char16_t* s)
 {
     std::string out;
@@ -191,7 +194,8 @@ protected:
 
     void forget(IQovServ* s) { std::erase(services, s); }
 
-    template <class Pred> bool pumpUntil(Pred pred, int timeoutMs = 5000)
+    template <class Pred>
+    bool pumpUntil(Pred pred, int timeoutMs = 5000)
     {
         return korvel::test::pumpUntilWith([] { QovProcessEvents(20); }, pred, timeoutMs);
     }
@@ -216,4 +220,4 @@ protected:
     }
 };
 
-}   // namespace qovtest
+}  // namespace qovtest

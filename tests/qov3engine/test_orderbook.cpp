@@ -77,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"[1/x]\n", "1: expected [ORDER/POS]"},
                       BadLine{"[1/1]\njust text\n", "2: expected FIELD = VALUE"}));
 
-}   // namespace
+}  // namespace

@@ -39,7 +39,8 @@ intptr_t recordProc(QOVHWND hWnd, uint32_t msg, uintptr_t wParam, intptr_t lPara
 }
 
 // Runs the library's loop until pred holds or about two seconds passed.
-template <class Pred> bool pumpUntil(Pred pred)
+template <class Pred>
+bool pumpUntil(Pred pred)
 {
     return korvel::test::pumpUntilWith([] { QovProcessEvents(20); }, pred, 2000);
 }
@@ -47,7 +48,11 @@ template <class Pred> bool pumpUntil(Pred pred)
 struct WindowFixture : ::testing::Test {
     Recorder rec;
     QOVHWND wnd = nullptr;
-    void SetUp() override { wnd = QovCreateWindow(recordProc, &rec); ASSERT_NE(wnd, nullptr); }
+    void SetUp() override
+    {
+        wnd = QovCreateWindow(recordProc, &rec);
+        ASSERT_NE(wnd, nullptr);
+    }
     void TearDown() override { QovDestroyWindow(wnd); }
 };
 
@@ -57,13 +62,16 @@ TEST_F(MessageLayer, PostedMessagesArriveInOrderAndSendCallsAtOnce)
 {
     for (uintptr_t i = 1; i <= 5; ++i)
         ASSERT_EQ(QovPostMessage(wnd, 1000, i, 0), 1);
-    EXPECT_EQ(QovSendMessage(wnd, 2000, 21, 0), 42);   // not queued behind the posts
+    EXPECT_EQ(QovSendMessage(wnd, 2000, 21, 0), 42);  // not queued behind the posts
     ASSERT_EQ(rec.seen.size(), 1u);
     EXPECT_EQ(rec.seen[0].msg, 2000u);
     rec.seen.clear();
 
     // A message posted from a handler comes after everything that was already queued.
-    rec.onMessage = [](QOVHWND h, const Seen& s) { if (s.wParam == 2) QovPostMessage(h, 1000, 6, 0); };
+    rec.onMessage = [](QOVHWND h, const Seen& s) {
+        if (s.wParam == 2)
+            QovPostMessage(h, 1000, 6, 0);
+    };
     ASSERT_TRUE(pumpUntil([&] { return rec.seen.size() >= 6; }));
     std::vector<uintptr_t> order;
     for (const auto& s : rec.seen)
@@ -172,7 +180,10 @@ TEST_F(MessageLayer, SocketConnectWriteReadAndCloseArriveAsSelected)
     };
     ASSERT_EQ(send(peer, "hello world", 11, 0), 11);
     close(peer);
-    ASSERT_TRUE(pumpUntil([&] { auto e = eventsOf(rec); return !e.empty() && e.back() == QOV_FD_CLOSE; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto e = eventsOf(rec);
+        return !e.empty() && e.back() == QOV_FD_CLOSE;
+    }));
     EXPECT_EQ(got, "hello world") << "close must come only after every byte was read";
     auto ev = eventsOf(rec);
     EXPECT_EQ(ev[1], QOV_FD_WRITE) << "a write event follows the connect";
@@ -188,7 +199,7 @@ TEST_F(MessageLayer, RefusedConnectReportsItsErrorOnce)
 {
     int port;
     {
-        Listener gone;   // a port that was just free: nobody listens there any more
+        Listener gone;  // a port that was just free: nobody listens there any more
         port = ntohs(gone.addr.sin_port);
     }
     int client = socket(AF_INET, SOCK_STREAM, 0);
@@ -231,12 +242,12 @@ TEST_F(MessageLayer, StalledReadSleepsThroughAHalfCloseAndReportsABrokenLinkOnce
     ASSERT_EQ(send(pair[1], "x", 1, 0), 1);
     QovProcessEvents(10);
     ASSERT_EQ(eventsOf(rec).size(), 1u);
-    shutdown(pair[1], SHUT_WR);   // the peer is done sending; the byte is still unread
+    shutdown(pair[1], SHUT_WR);  // the peer is done sending; the byte is still unread
     int dispatched = 0;
     for (int i = 0; i < 20; ++i)
         dispatched += QovProcessEvents(5);
     EXPECT_EQ(dispatched, 0) << "nobody reads: the half-close must not wake the loop";
-    close(pair[1]);               // now the link is gone for good
+    close(pair[1]);  // now the link is gone for good
     ASSERT_TRUE(pumpUntil([&] { return eventsOf(rec).size() >= 2; }));
     for (int i = 0; i < 5; ++i)
         QovProcessEvents(5);
@@ -245,4 +256,4 @@ TEST_F(MessageLayer, StalledReadSleepsThroughAHalfCloseAndReportsABrokenLinkOnce
     close(pair[0]);
 }
 
-}   // namespace
+}  // namespace

@@ -1,7 +1,7 @@
 // Record receiver on a fake link: framing across reads, dispatch by reference, files,
 // time-outs, and malformed input that must neither overrun a buffer nor lose the framing.
 #include "fake_link.h"
-#include "records.h"   // netman-peer's independent record writer
+#include "records.h"  // netman-peer's independent record writer
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_F(Receiver, EchoRequestIsAnsweredNotDelivered)
 TEST_F(Receiver, TimeSyncSetsTheClockAndIsDelivered)
 {
     Bytes rec = netman::sendRecord(kManager, 'U', '0', "", -4, {});
-    netman::putTime(rec, 26, 1767225600);   // 2026-01-01 00:00 UTC
+    netman::putTime(rec, 26, 1767225600);  // 2026-01-01 00:00 UTC
     link.append(rec);
     drain(receiver, link);
     ASSERT_EQ(link.clockSets.size(), 1u);
@@ -133,34 +133,33 @@ Bytes sendWithLength(const char* field)
     return rec;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receiver, MalformedInput,
-    ::testing::Values(
-        Malformed{"LengthPastTheBuffer", [] { return sendWithLength("9999"); }, -20},
-        Malformed{"LengthJustAboveTheMaximum", [] { return sendWithLength("1848"); }, -20},
-        Malformed{"LengthNotANumber", [] { return sendWithLength("12x4"); }, -20},
-        Malformed{"LinkFromTheManager",
-                  [] {
-                      Bytes b = netman::header('L', kManager, 0);
-                      b.resize(318, 0);
-                      return b;
-                  },
-                  -20},
-        Malformed{"ReadyFromTheManager",
-                  [] {
-                      Bytes b = netman::header('R', kManager, 0);
-                      b.resize(110, 0);
-                      return b;
-                  },
-                  -20},
-        Malformed{"UnknownHeaderId",
-                  [] {
-                      Bytes b = netman::header('Q', kManager, 0);
-                      b.resize(200, 0x41);
-                      return b;
-                  },
-                  -20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Receiver, MalformedInput,
+                         ::testing::Values(Malformed{"LengthPastTheBuffer", [] { return sendWithLength("9999"); }, -20},
+                                           Malformed{"LengthJustAboveTheMaximum", [] { return sendWithLength("1848"); },
+                                                     -20},
+                                           Malformed{"LengthNotANumber", [] { return sendWithLength("12x4"); }, -20},
+                                           Malformed{"LinkFromTheManager",
+                                                     [] {
+                                                         Bytes b = netman::header('L', kManager, 0);
+                                                         b.resize(318, 0);
+                                                         return b;
+                                                     },
+                                                     -20},
+                                           Malformed{"ReadyFromTheManager",
+                                                     [] {
+                                                         Bytes b = netman::header('R', kManager, 0);
+                                                         b.resize(110, 0);
+                                                         return b;
+                                                     },
+                                                     -20},
+                                           Malformed{"UnknownHeaderId",
+                                                     [] {
+                                                         Bytes b = netman::header('Q', kManager, 0);
+                                                         b.resize(200, 0x41);
+                                                         return b;
+                                                     },
+                                                     -20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receiver, GarbageIsThrownAwayInBoundedReads)
 {
@@ -254,12 +253,11 @@ TEST_P(BadBlockHead, FailsTheTransferInsteadOfDeliveringATruncatedFile)
     ASSERT_EQ(link.storedRecords.size(), 1u) << "the next record still arrives";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Receiver, BadBlockHead,
-    ::testing::Values(BadHead{"BlankLength", 41, "    "}, BadHead{"AnyLength", 41, "****"},
-                      BadHead{"GarbledLength", 41, "12x4"}, BadHead{"NegativeLength", 41, "-001"},
-                      BadHead{"UnknownFlag", 40, "X"}, BadHead{"NotABlob", 0, "S"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Receiver, BadBlockHead,
+                         ::testing::Values(BadHead{"BlankLength", 41, "    "}, BadHead{"AnyLength", 41, "****"},
+                                           BadHead{"GarbledLength", 41, "12x4"}, BadHead{"NegativeLength", 41, "-001"},
+                                           BadHead{"UnknownFlag", 40, "X"}, BadHead{"NotABlob", 0, "S"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receiver, ReceivedFileIsPrivateAndNeverWrittenThroughALink)
 {
@@ -315,7 +313,7 @@ TEST_F(Receiver, SubfolderThatIsNotOurOwnIsRefused)
 
 TEST_F(Receiver, FolderWithNonAsciiNameIsNamedRightInTheRecord)
 {
-    std::filesystem::path folder = tmp / "\xc3\x96lwechsel \xe2\x82\xac";   // "Ölwechsel €"
+    std::filesystem::path folder = tmp / "\xc3\x96lwechsel \xe2\x82\xac";  // "Ölwechsel €"
     std::filesystem::create_directories(folder);
     setenv("QOVTMP", folder.c_str(), 1);
     link.append(fileRecord());
@@ -357,7 +355,7 @@ TEST_F(Receiver, TimeOutMidRecordResetsAndSendsReady)
     Bytes rec = order("4711", 1);
     link.append(Bytes(rec.begin(), rec.begin() + 500));
     drain(receiver, link);
-    receiver.handle();   // nothing more arrives
+    receiver.handle();  // nothing more arrives
     EXPECT_EQ(receiver.state(), QovState::DATA);
     EXPECT_EQ(link.timerMs, CQovReceiver::kShortTimeoutMs);
     receiver.timeout();
@@ -396,9 +394,9 @@ TEST_F(Receiver, CloseOfTheLinkIsReported)
     link.append(Bytes(30, 'S'));
     link.closed = false;
     drain(receiver, link);
-    link.closed = true;   // the peer is gone: receive gives 0
+    link.closed = true;  // the peer is gone: receive gives 0
     receiver.handle();
     EXPECT_EQ(link.lastError, -19);
 }
 
-}   // namespace
+}  // namespace

@@ -42,4 +42,4 @@ TEST(SendRing, PartialWriteContinuesAndARestartRepeatsOnlyForANewLink)
     EXPECT_EQ(ring.queuedBytes(), 50u);
 }
 
-}   // namespace
+}  // namespace

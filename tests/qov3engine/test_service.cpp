@@ -63,8 +63,8 @@ protected:
         std::vector<Received> got;
         pumpUntil([&] {
             while (IQovSend* r = s->ReadData(1)) {
-                got.push_back({r->GetOperation(), r->GetPos(), u8(r->GetReference()->GetOrder()),
-                               r->GetDataLen(), r->GetObjType()});
+                got.push_back({r->GetOperation(), r->GetPos(), u8(r->GetReference()->GetOrder()), r->GetDataLen(),
+                               r->GetObjType()});
                 r->Delete();
             }
             return got.size() >= expected;
@@ -216,7 +216,8 @@ TEST_F(ServiceOverLoopback, RecordSentBeforeReadyWaitsOnTheLinkUntilTheFirstIsRe
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(u8(r->GetReference()->GetOrder()), "1000");
     r->Delete();
-    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 2; })) << "reading goes on once the slot is free";
+    ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) >= 2; }))
+        << "reading goes on once the slot is free";
     r = s->ReadData(0);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(u8(r->GetReference()->GetOrder()), "2000");
@@ -350,7 +351,7 @@ TEST_P(ManagerVersion, BelowThreeIsRefusedForGood)
     EXPECT_EQ(m->GetType(), u'F');
     EXPECT_EQ(u8(m->GetText()), "Network manager is outdated, version 3.0 or later is required!");
     m->Delete();
-    pumpFor(4000);   // past a broadcast cycle
+    pumpFor(4000);  // past a broadcast cycle
     EXPECT_EQ(peer->countOf("connected from"), 0u);
     EXPECT_EQ(peer->countOf("discovery answer"), 1u) << "no further discovery either";
 }
@@ -416,7 +417,7 @@ TEST_F(ServiceOverLoopback, LoginWaitsInTheRingUntilTheManagerIsThere)
     EXPECT_EQ(s->GetState(), NOT_CONNECTED);
     EXPECT_EQ(s->BytesInBuffer(SEND_BUF), 318u) << "the LINK login is queued";
     EXPECT_GE(events.count(QOV_ERROR), 1) << "a refused connect is reported";
-    startPeer();   // the fixed address is tried again on each cycle
+    startPeer();  // the fixed address is tried again on each cycle
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }, 8000));
     ASSERT_TRUE(peerSaw("op=C prio=9"));
     EXPECT_EQ(s->GetState(), LOGGED_IN);
@@ -427,7 +428,7 @@ struct QueryCase {
     char16_t refId;
     const char16_t* key;
     int32_t result;
-    const char* seen;   // what the peer logs for the query, or null when nothing goes out
+    const char* seen;  // what the peer logs for the query, or null when nothing goes out
 };
 
 class SimpleQuery : public ServiceOverLoopback, public ::testing::WithParamInterface<QueryCase> {};
@@ -448,13 +449,13 @@ TEST_P(SimpleQuery, KeyRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SimpleQuery,
-    ::testing::Values(QueryCase{u'5', nullptr, 0, "op=Q ref=5 kba=\"\" cust=\"\" plate=\"\" ident=\"\" order=\"**********\""},
+    ::testing::Values(QueryCase{u'5', nullptr, 0,
+                                "op=Q ref=5 kba=\"\" cust=\"\" plate=\"\" ident=\"\" order=\"**********\""},
                       QueryCase{u'5', u"*", 0, "order=\"**********\" pos=-5"},
                       QueryCase{u'5', u"4711", 0, "op=Q ref=5 kba=\"\" cust=\"\" plate=\"\" ident=\"\" order=\"4711\""},
                       QueryCase{u'3', u"M-AB 123", 0, "op=Q ref=3 kba=\"\" cust=\"\" plate=\"M-AB 123\""},
                       QueryCase{u'4', u"", 0, "ident=\"*************************\""},
-                      QueryCase{u'2', u" 12", -53, nullptr},
-                      QueryCase{u'C', u"ignored", 0, "op=Q ref=C"},
+                      QueryCase{u'2', u" 12", -53, nullptr}, QueryCase{u'C', u"ignored", 0, "op=Q ref=C"},
                       QueryCase{u'7', u"4711", -1, nullptr}));
 
 TEST_F(ServiceOverLoopback, SendDataChecksBeforeQueuing)
@@ -558,7 +559,7 @@ TEST_F(ServiceOverLoopback, DeletedServiceEngineSendsItsQueueThenGoes)
     s->SetNotification(nullptr, 0);
     s->SetCallBack(nullptr, nullptr);
     s->SetAddress(u16(options.address).c_str());
-    s->Delete();   // login and logout still queued: the engine outlives its service
+    s->Delete();  // login and logout still queued: the engine outlives its service
     ASSERT_TRUE(peerSaw("op=D prio=9"));
     EXPECT_EQ(peer->countOf("op=C prio=9"), 1u);
     ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); })) << "the last engine closes the debug window";
@@ -597,7 +598,7 @@ TEST_F(ServiceOverLoopback, DebugWindowKeepsLinesAndCountsObjects)
     EXPECT_FALSE(QovDebugIsOpen()) << "a service created without debug closes the window";
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -631,19 +632,21 @@ TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
     int conn = manager.accept();
     ASSERT_GE(conn, 0);
 
-    constexpr int kRecords = 4000;   // 16 MB: far more than the loopback socket buffers hold
+    constexpr int kRecords = 4000;  // 16 MB: far more than the loopback socket buffers hold
     queueOrderRecords(s, kRecords);
     pumpFor(300);
     ASSERT_GT(s->BytesInBuffer(SEND_BUF), 0u) << "the socket must have refused part of it";
 
     std::vector<uint8_t> got;
     fcntl(conn, F_SETFL, O_NONBLOCK);
-    pumpUntil([&] {
-        uint8_t buf[65536];
-        for (ssize_t n; (n = recv(conn, buf, sizeof buf, 0)) > 0;)
-            got.insert(got.end(), buf, buf + n);
-        return got.size() >= size_t(kRecords) * 4096;
-    }, 20000);
+    pumpUntil(
+        [&] {
+            uint8_t buf[65536];
+            for (ssize_t n; (n = recv(conn, buf, sizeof buf, 0)) > 0;)
+                got.insert(got.end(), buf, buf + n);
+            return got.size() >= size_t(kRecords) * 4096;
+        },
+        20000);
     ASSERT_EQ(got.size(), size_t(kRecords) * 4096);
     for (int i = 0; i < kRecords; ++i) {
         const uint8_t* r = got.data() + size_t(i) * 4096;
@@ -660,7 +663,7 @@ TEST_F(ServiceOverLoopback, RecordsTakenInPartsArriveWholeAndOnce)
 TEST_F(ServiceOverLoopback, OrphanedEngineWithQueuedRecordsIdlesAndEndsWhenThePeerCloses)
 {
     RawManager manager(options.address);
-    IQovServ* s = createService(u"QOVTXOM013", false, u'1', true);   // the debug window lives as long as an engine
+    IQovServ* s = createService(u"QOVTXOM013", false, u'1', true);  // the debug window lives as long as an engine
     s->SetAddress(u16(options.address).c_str());
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) == 1; }));
     int conn = manager.accept();
@@ -684,7 +687,7 @@ TEST_F(ServiceOverLoopback, OrphanedEngineWithQueuedRecordsIdlesAndEndsWhenThePe
     EXPECT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 15000)) << "the engine ends once its link is gone";
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -739,7 +742,7 @@ TEST_F(ServiceOverLoopback, StalledRecordTimesOutWithAReady)
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_DATA_WAITING) == 1; }));
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -752,7 +755,7 @@ TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLi
     s->SetNotification(nullptr, 0);
     s->SetCallBack(nullptr, nullptr);
     ASSERT_TRUE(QovDebugIsOpen());
-    s->Delete();   // the queued login and logout keep the engine alive for now
+    s->Delete();  // the queued login and logout keep the engine alive for now
     pumpFor(300);
     EXPECT_TRUE(QovDebugIsOpen());
     ASSERT_TRUE(pumpUntil([] { return !QovDebugIsOpen(); }, 6000))
@@ -763,7 +766,7 @@ TEST_F(ServiceOverLoopback, DeletedServiceThatNeverConnectedEndsAtTheBroadcastLi
     EXPECT_EQ(peer->countOf("discovery from"), 3u);
 }
 
-}   // namespace
+}  // namespace
 
 namespace {
 
@@ -776,7 +779,7 @@ TEST_F(ServiceOverLoopback, ServiceDeletedInsideItsOwnNotificationIsSafe)
         if (reason == QOV_CONNECT && s) {
             s->SetCallBack(nullptr, nullptr);
             s->SetNotification(nullptr, 0);
-            s->Delete();   // from within the engine's connect handler
+            s->Delete();  // from within the engine's connect handler
             s = nullptr;
         }
     };
@@ -787,4 +790,4 @@ TEST_F(ServiceOverLoopback, ServiceDeletedInsideItsOwnNotificationIsSafe)
     EXPECT_EQ(events.count(QOV_CONNECT), 1);
 }
 
-}   // namespace
+}  // namespace

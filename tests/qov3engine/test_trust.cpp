@@ -61,9 +61,9 @@ protected:
 
 TEST_F(LanTrust, FixedAddressAsksNobodyEvenAfterFailedConnects)
 {
-    UdpSocket spy(options.address, 23232);   // where discovery requests would go
+    UdpSocket spy(options.address, 23232);  // where discovery requests would go
     IQovServ* s = createService();
-    s->SetAddress(u16(options.address).c_str());   // nobody listens there: connects are refused
+    s->SetAddress(u16(options.address).c_str());  // nobody listens there: connects are refused
     ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_ERROR) >= 3; }, 5000));
     std::string text;
     sockaddr_in from{};
@@ -161,18 +161,17 @@ TEST_P(DiscoveryHook, IsCheckedAndFallsBackToLoopback)
     EXPECT_EQ(ntohs(o.target.sin_port), c.port);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, DiscoveryHook,
-    ::testing::Values(HookCase{nullptr, false, false, "", 0}, HookCase{"", false, false, "", 0},
-                      HookCase{"127.0.0.5", true, true, "127.0.0.5", 23232},
-                      HookCase{"127.0.0.5:4000", true, true, "127.0.0.5", 4000},
-                      HookCase{"127.0.0.5:65535", true, true, "127.0.0.5", 65535},
-                      HookCase{"127.0.0.5:70000", true, false, "127.0.0.1", 23232},
-                      HookCase{"127.0.0.5:0", true, false, "127.0.0.1", 23232},
-                      HookCase{"127.0.0.5:", true, false, "127.0.0.1", 23232},
-                      HookCase{"127.0.0.5:12ab", true, false, "127.0.0.1", 23232},
-                      HookCase{"127.0.0.5:-1", true, false, "127.0.0.1", 23232},
-                      HookCase{"localhost", true, false, "127.0.0.1", 23232},
-                      HookCase{"1.2.3.4.5", true, false, "127.0.0.1", 23232}));
+INSTANTIATE_TEST_SUITE_P(Values, DiscoveryHook,
+                         ::testing::Values(HookCase{nullptr, false, false, "", 0}, HookCase{"", false, false, "", 0},
+                                           HookCase{"127.0.0.5", true, true, "127.0.0.5", 23232},
+                                           HookCase{"127.0.0.5:4000", true, true, "127.0.0.5", 4000},
+                                           HookCase{"127.0.0.5:65535", true, true, "127.0.0.5", 65535},
+                                           HookCase{"127.0.0.5:70000", true, false, "127.0.0.1", 23232},
+                                           HookCase{"127.0.0.5:0", true, false, "127.0.0.1", 23232},
+                                           HookCase{"127.0.0.5:", true, false, "127.0.0.1", 23232},
+                                           HookCase{"127.0.0.5:12ab", true, false, "127.0.0.1", 23232},
+                                           HookCase{"127.0.0.5:-1", true, false, "127.0.0.1", 23232},
+                                           HookCase{"localhost", true, false, "127.0.0.1", 23232},
+                                           HookCase{"1.2.3.4.5", true, false, "127.0.0.1", 23232}));
 
-}   // namespace
+}  // namespace

@@ -10,7 +10,9 @@
 
 namespace {
 
-void QOVX_CALL ignoreMessage(void*, const char*, const char*) {}
+void QOVX_CALL ignoreMessage(void*, const char*, const char*)
+{
+}
 
 }  // namespace
 

@@ -38,12 +38,10 @@ TEST_F(Load, Utf8IsFoldedToSingleBytes)
 
 TEST_F(Load, UnknownEncodingIsReadByteForByte)
 {
-    CQovPars* parser =
-        loaded("<?xml version=\"1.0\" encoding=\"x-workshop-8bit\"?><A>\xE4\x80\xFF</A>");
+    CQovPars* parser = loaded("<?xml version=\"1.0\" encoding=\"x-workshop-8bit\"?><A>\xE4\x80\xFF</A>");
     EXPECT_STREQ(parser->GetRoot()->GetText(0), "\xE4\x80\xFF");
     EXPECT_STREQ(parser->GetEncoding(), "ISO-8859-1");
-    EXPECT_EQ(prologLine(parser, 0),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>");
+    EXPECT_EQ(prologLine(parser, 0), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>");
 }
 
 TEST_F(Load, PrologKeepsDoctypeAndCommentsAfterTheRoot)
@@ -104,13 +102,11 @@ TEST_F(Load, TextPiecesBecomeOneChildWithEntitiesResolved)
 TEST_F(Load, DeclarationIsRewrittenOrAdded)
 {
     CQovPars* commentFirst = loaded("<!-- lead --><A/>");
-    EXPECT_EQ(prologLine(commentFirst, 0),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>");
+    EXPECT_EQ(prologLine(commentFirst, 0), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>");
 
     // Without any prolog line the declaration is added, so the 8-bit text reads back.
     CQovPars* bare = loaded("<A>\xC3\xA4</A>");
-    EXPECT_EQ(prologLine(bare, 0),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>");
+    EXPECT_EQ(prologLine(bare, 0), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>");
     const std::string text = bare->SaveToBuffer(nullptr);
     CQovPars* again = newParser();
     ASSERT_EQ(again->LoadFromBuffer(text.c_str()), 0) << again->GetLastErrorText();
@@ -137,8 +133,7 @@ TEST_F(Load, ErrorTextsNameLineAndColumn)
     empty->SetErrorMode(3);
     EXPECT_EQ(empty->LoadFromFile(missing.string().c_str(), 0), -16);
     EXPECT_EQ(std::string(empty->GetLastErrorText()), "can't access file " + missing.string());
-    EXPECT_EQ(empty->LoadFromFile(tempFile("").string().c_str(), 0), -44)
-        << "a folder exists but is no document";
+    EXPECT_EQ(empty->LoadFromFile(tempFile("").string().c_str(), 0), -44) << "a folder exists but is no document";
 }
 
 TEST_F(Load, ErrorModesDecideMessageAndTree)
@@ -207,14 +202,12 @@ TEST_F(Load, BillionLaughsStaysBounded)
 {
     std::string dtd = "<!DOCTYPE L [<!ENTITY l0 \"lollollollollollollollollollol\">";
     for (int i = 1; i <= 9; ++i)
-        dtd += "<!ENTITY l" + std::to_string(i) + " \"" +
-               [&] {
-                   std::string refs;
-                   for (int k = 0; k < 10; ++k)
-                       refs += "&l" + std::to_string(i - 1) + ";";
-                   return refs;
-               }() +
-               "\">";
+        dtd += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
+            std::string refs;
+            for (int k = 0; k < 10; ++k)
+                refs += "&l" + std::to_string(i - 1) + ";";
+            return refs;
+        }() + "\">";
     dtd += "]>";
 
     CQovPars* attribute = newParser();

@@ -20,8 +20,8 @@ void QovxTest::SetUp()
     setProcessState(1, 0, 4);
     QovxSetMessageHook(captureMessage, &messages);
     std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qovx-test-" + std::to_string(random()) + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("qovx-test-" + std::to_string(random()) + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
 }
 
@@ -67,8 +67,7 @@ std::string withoutStampTime(const std::string& text)
     const std::string marker = "Created ";
     constexpr std::size_t kTimeLength = 19;
     std::string result = text;
-    for (std::size_t at = result.find(marker); at != std::string::npos;
-         at = result.find(marker, at + 1)) {
+    for (std::size_t at = result.find(marker); at != std::string::npos; at = result.find(marker, at + 1)) {
         const std::size_t time = at + marker.size();
         if (result.compare(time + kTimeLength, 5, " with") == 0)
             result.replace(time, kTimeLength, "<time>");

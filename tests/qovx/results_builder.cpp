@@ -30,8 +30,7 @@ public:
         addText(meas, "VALUE", value);
     }
 
-    void addEquipment(CQovNode* header, const char* type, const char* title, const char* model,
-                      const char* version)
+    void addEquipment(CQovNode* header, const char* type, const char* title, const char* model, const char* version)
     {
         CQovNode* equipment = add(header, "EQUIPMENT");
         equipment->AddAttribute("TYPE", type);

@@ -116,8 +116,7 @@ TEST_F(ResultsDocument, RoundTripKeepsEveryByteButTheStampTime)
     ASSERT_EQ(reader->LoadFromFile(first.string().c_str(), 0), 0) << reader->GetLastErrorText();
     EXPECT_EQ(reader->GetElementsRead(), 46);
     EXPECT_EQ(reader->GetAttributesRead(), 17);
-    EXPECT_STREQ(reader->GetRoot()->FindPath("RESULT.SECTION.MEAS(4).VALUE(1)")->GetText(0),
-                 "4.5E-3");
+    EXPECT_STREQ(reader->GetRoot()->FindPath("RESULT.SECTION.MEAS(4).VALUE(1)")->GetText(0), "4.5E-3");
     ASSERT_EQ(reader->SaveToFile(second.string().c_str()), 0);
     EXPECT_EQ(withoutStampTime(readFile(second)), withoutStampTime(readFile(first)));
 }

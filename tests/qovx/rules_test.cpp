@@ -65,8 +65,8 @@ TEST_F(Rules, VocabularyIdsAreTypeCodes)
     const struct {
         const char* name;
         int type;
-    } cases[] = {{"RESULTS", 6},  {"IDENT", 19},    {"MEAS", 27},     {"ATMOSPHERIC_PRESSURE", 35},
-                 {"REF", 39},     {"ARRAY", 47},    {"results", 5},   {"RESULTS ", 5}};
+    } cases[] = {{"RESULTS", 6}, {"IDENT", 19}, {"MEAS", 27},   {"ATMOSPHERIC_PRESSURE", 35},
+                 {"REF", 39},    {"ARRAY", 47}, {"results", 5}, {"RESULTS ", 5}};
     for (const auto& c : cases) {
         setProcessState(kAutomatic, 0, 4);
         CQovNode* node = CreateNode(c.name);

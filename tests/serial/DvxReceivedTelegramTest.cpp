@@ -10,7 +10,11 @@ namespace {
 
 // The packet stays alive beside the result that points into it.
 struct Decoded {
-    explicit Decoded(std::string p) : packet(std::move(p)), result(DecodeReceivedTelegram(packet)) {}
+    explicit Decoded(std::string p)
+        : packet(std::move(p))
+        , result(DecodeReceivedTelegram(packet))
+    {
+    }
     Decoded(const Decoded&) = delete;
     const DecodeResult* operator->() const { return &result; }
     std::string packet;
@@ -29,13 +33,14 @@ std::string Record(char point, char status, const char* order = "00000012345", c
     return std::string(1, point) + status + order + pos + qty + op;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DvxReceivedTelegram, FourPointFormDecodesEveryBlock)
 {
     const std::string body = BuildFourPointStatusBody(
-        1, {{.point = 2, .status = 1, .order = "00000012345", .quantityMl = 5000, .operatorField = "007"},
-            {.point = 4, .status = 3, .order = "      4711", .quantityMl = 12345, .operatorField = "120"}},
+        1,
+        {{.point = 2, .status = 1, .order = "00000012345", .quantityMl = 5000, .operatorField = "007"},
+         {.point = 4, .status = 3, .order = "      4711", .quantityMl = 12345, .operatorField = "120"}},
         "121226", "1430");
     ASSERT_EQ(body.size(), 2u + 80 + 10);
     const Decoded r = Decode(body);
@@ -63,7 +68,10 @@ TEST(DvxReceivedTelegram, FourPointFormDecodesEveryBlock)
 
 TEST(DvxReceivedTelegram, FourPointOperatorRules)
 {
-    struct Case { const char* field; int64_t number; };
+    struct Case {
+        const char* field;
+        int64_t number;
+    };
     for (Case c : {Case{"007", 7}, {"120", 120}, {"000", 0}, {"0_7", 0}, {"___", 0}, {"abc", 0}, {" 12", 0}})
         EXPECT_EQ(FourPointOperatorNumber(c.field), c.number) << c.field;
 }
@@ -71,8 +79,8 @@ TEST(DvxReceivedTelegram, FourPointOperatorRules)
 TEST(DvxReceivedTelegram, FourPointBadBlockIsReportedAndTheOthersStillDecode)
 {
     std::string body = BuildFourPointStatusBody(1, {{.point = 3, .status = 2, .quantityMl = 700}}, "121226", "1430");
-    body[2 + 2 * 20] = 'x';                // status of point 3
-    body.replace(2 + 12, 5, "12a45");       // quantity of point 1
+    body[2 + 2 * 20] = 'x';            // status of point 3
+    body.replace(2 + 12, 5, "12a45");  // quantity of point 1
     const Decoded r = Decode(body);
     EXPECT_EQ(r->errorText(), "wrong telegram data");
     ASSERT_EQ(r->telegram.points().size(), 4u);
@@ -91,9 +99,9 @@ TEST(DvxReceivedTelegram, FourPointLayoutTooShortIsRejected)
 // A "t" telegram with a fifth block is read by the four-point positions.
 TEST(DvxReceivedTelegram, LongerFourPointTelegramKeepsItsFourPoints)
 {
-    const std::string body = BuildFourPointStatusBody(5, {{.point = 2, .status = kReleaseRequest, .order = "12345",
-                                                           .quantityMl = 800, .operatorField = "7"}},
-                                                      "121226", "1430");
+    const std::string body = BuildFourPointStatusBody(
+        5, {{.point = 2, .status = kReleaseRequest, .order = "12345", .quantityMl = 800, .operatorField = "7"}},
+        "121226", "1430");
     const auto r = Decode(body + "100000012345008000070");
     ASSERT_TRUE(r->ok()) << r->errorText();
     ASSERT_EQ(r->telegram.points().size(), 4u);
@@ -106,7 +114,9 @@ TEST(DvxReceivedTelegram, LongerFourPointTelegramKeepsItsFourPoints)
 TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)
 {
     // Count 0: the date starts at position 5.
-    const std::string empty = FrameTelegram("Zi0" "121226" "1430");
+    const std::string empty = FrameTelegram("Zi0"
+                                            "121226"
+                                            "1430");
     EXPECT_EQ(empty.substr(4, 6), "121226");
     DecodeResult r = DecodeReceivedTelegram(empty);
     ASSERT_TRUE(r.ok()) << r.errorText();
@@ -116,8 +126,8 @@ TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)
 
     // Count 3: date at position 86, time at 92.
     const std::string three =
-        FrameTelegram("0i3" + Record('1', '1') + Record('A', '3', "      47110", "0000", "000000", "0000")
-                      + Record('5', '6') + "311226" + "2359");
+        FrameTelegram("0i3" + Record('1', '1') + Record('A', '3', "      47110", "0000", "000000", "0000") +
+                      Record('5', '6') + "311226" + "2359");
     EXPECT_EQ(three.substr(85, 6), "311226");
     EXPECT_EQ(three.substr(91, 4), "2359");
     r = DecodeReceivedTelegram(three);
@@ -139,13 +149,17 @@ TEST(DvxReceivedTelegram, ListFormPositionsFollowTheRecordCount)
 
 TEST(DvxReceivedTelegram, ListFormRejectsBadCountsLengthsAndPoints)
 {
-    const std::string dt = "121226" "1430";
-    struct Case { std::string body; size_t pointsKept; };
+    const std::string dt = "121226"
+                           "1430";
+    struct Case {
+        std::string body;
+        size_t pointsKept;
+    };
     const Case cases[] = {
-        {"0ix" + dt, 0},                                          // count not a digit
-        {"0i2" + Record('1', '1') + dt, 0},                       // fewer records than counted
-        {"0i1" + Record('1', '1') + Record('2', '1') + dt, 0},    // more records than counted
-        {"0i2" + Record('1', '1') + Record('B', '2') + dt, 0},    // point outside 1..10: whole telegram
+        {"0ix" + dt, 0},                                        // count not a digit
+        {"0i2" + Record('1', '1') + dt, 0},                     // fewer records than counted
+        {"0i1" + Record('1', '1') + Record('2', '1') + dt, 0},  // more records than counted
+        {"0i2" + Record('1', '1') + Record('B', '2') + dt, 0},  // point outside 1..10: whole telegram
         {"0i2" + Record('0', '1') + Record('2', '2') + dt, 0},
         {"0i3" + Record('1', '2') + Record('2', 'x') + Record('3', '2') + dt, 1},  // bad status ends the list
         {"0i", 0},
@@ -165,16 +179,20 @@ TEST(DvxReceivedTelegram, ListFormRejectsBadCountsLengthsAndPoints)
 
 TEST(DvxReceivedTelegram, TypesAddressesAndChecksums)
 {
-    struct Case { std::string packet; std::string error; char type; };
+    struct Case {
+        std::string packet;
+        std::string error;
+        char type;
+    };
     const Case cases[] = {
         {FrameTelegram(BuildAcknowledgeBody(3, 'f', "12345")) + "\r\n", "", 'f'},
         {FrameTelegram("2l"), "", 'l'},
         {FrameTelegram("2v"), "", 'v'},
         {FrameTelegram("2X"), "wrong Protocol [X]", 'X'},
-        {FrameTelegram("2T"), "wrong Protocol [T]", 'T'},          // our own poll is not an answer
+        {FrameTelegram("2T"), "wrong Protocol [T]", 'T'},  // our own poll is not an answer
         {">0T<00\r\n", "wrong checksum (XX)", 0},
         {">0T\r\n", "wrong checksum (XX)", 0},
-        {FrameTelegram("at"), "wrong address [a]", 0},            // outside the 36 addresses
+        {FrameTelegram("at"), "wrong address [a]", 0},  // outside the 36 addresses
         {FrameTelegram("#l"), "wrong address [#]", 0},
         {FrameTelegram("0"), "wrong telegram data", 0},
         {FrameTelegram(""), "wrong telegram data", 0},
@@ -193,9 +211,8 @@ TEST(DvxReceivedTelegram, TypesAddressesAndChecksums)
 
 TEST(DvxReceivedTelegram, NoPrefixOfAStatusTelegramDecodes)
 {
-    const std::string full = FrameTelegram(
-        BuildListStatusBody(7, {{.point = 2, .status = 2, .order = "4711", .position = "1", .quantityMl = 250}},
-                            "121226", "1430"));
+    const std::string full = FrameTelegram(BuildListStatusBody(
+        7, {{.point = 2, .status = 2, .order = "4711", .position = "1", .quantityMl = 250}}, "121226", "1430"));
     ASSERT_TRUE(DecodeReceivedTelegram(full).ok());
     for (size_t n = 0; n < full.size(); ++n)
         EXPECT_FALSE(DecodeReceivedTelegram(std::string_view(full).substr(0, n)).ok()) << n;

@@ -6,7 +6,10 @@ using namespace korvel::dvx;
 
 TEST(DvxTelegram, FramesTheDocumentedExamples)
 {
-    struct Case { std::string body; const char* frame; };
+    struct Case {
+        std::string body;
+        const char* frame;
+    };
     const Case cases[] = {
         {BuildPollBody(1), ">0T<FE"},
         {BuildPollBody(2), ">1T<FF"},
@@ -22,21 +25,24 @@ TEST(DvxTelegram, FramesTheDocumentedExamples)
 
 TEST(DvxTelegram, ChecksumCheckAcceptsOnlyWellFormedMatchingFrames)
 {
-    struct Case { std::string_view text; bool ok; };
+    struct Case {
+        std::string_view text;
+        bool ok;
+    };
     const Case cases[] = {
         {">0T<FE\r\n", true},
-        {">0T<fe", true},                    // lower-case digits
-        {"\x13noise>0T<FE\r\n", true},       // noise before ">"
-        {">0T<FEanything\r\n", true},        // after the digits: ignored
-        {">0T<FF", false},                   // wrong sum
-        {">0T<F", false},                    // one digit only
+        {">0T<fe", true},               // lower-case digits
+        {"\x13noise>0T<FE\r\n", true},  // noise before ">"
+        {">0T<FEanything\r\n", true},   // after the digits: ignored
+        {">0T<FF", false},              // wrong sum
+        {">0T<F", false},               // one digit only
         {">0T<", false},
-        {">0TFE", false},                    // no "<"
-        {">0T<G0", false},                   // not hexadecimal
-        {"0T<FE", false},                    // no ">"
+        {">0TFE", false},   // no "<"
+        {">0T<G0", false},  // not hexadecimal
+        {"0T<FE", false},   // no ">"
         {"", false},
         {">", false},
-        {">0T<FE<00", true},                 // the first "<" counts
+        {">0T<FE<00", true},  // the first "<" counts
     };
     for (const Case& c : cases)
         EXPECT_EQ(TelegramChecksumOk(c.text), c.ok) << c.text;

@@ -101,13 +101,18 @@ TEST_F(DebugLogFile, WorkerLineAfterTheEventLoopEndedIsWrittenWithoutBlocking)
 TEST(DebugFileRetention, KeepsTheLastDaysAndNothingElseIsTouched)
 {
     const QDate today(2024, 3, 1);
-    const QStringList names{"2024.03.01_debug.txt", "2024.02.29_debug.txt", "2024.02.28_debug.txt",
-                            "2024.02.27_debug.txt", "2023.12.31_debug.txt", "2024.02.01_debug.txt.bak",
-                            "notes.txt",            "2024.13.01_debug.txt", "Error.INI"};
+    const QStringList names{"2024.03.01_debug.txt",
+                            "2024.02.29_debug.txt",
+                            "2024.02.28_debug.txt",
+                            "2024.02.27_debug.txt",
+                            "2023.12.31_debug.txt",
+                            "2024.02.01_debug.txt.bak",
+                            "notes.txt",
+                            "2024.13.01_debug.txt",
+                            "Error.INI"};
     EXPECT_EQ(ExpiredDebugFiles(names, today, 3), QStringList({"2024.02.27_debug.txt", "2023.12.31_debug.txt"}));
-    EXPECT_EQ(ExpiredDebugFiles(names, today, 1),
-              QStringList({"2024.02.29_debug.txt", "2024.02.28_debug.txt", "2024.02.27_debug.txt",
-                           "2023.12.31_debug.txt"}));
+    EXPECT_EQ(ExpiredDebugFiles(names, today, 1), QStringList({"2024.02.29_debug.txt", "2024.02.28_debug.txt",
+                                                               "2024.02.27_debug.txt", "2023.12.31_debug.txt"}));
     EXPECT_TRUE(ExpiredDebugFiles(names, today, 0).isEmpty());
 }
 
@@ -131,7 +136,7 @@ TEST_F(DebugLogFile, FirstLineOfADayRemovesExpiredFilesAndNewFilesAreOwnerOnly)
     DebugLog::instance().setKeepDays(DebugLog::kDefaultKeepDays);
     EXPECT_EQ(QDir(debug).entryList(QDir::Files),
               QStringList({"2024.05.17_debug.txt", "2024.05.18_debug.txt", "notizen.txt"}));
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     EXPECT_FALSE(QFile::permissions(debug + "2024.05.18_debug.txt") & others);
 }

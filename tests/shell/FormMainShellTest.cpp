@@ -150,10 +150,15 @@ using FormTimers = FormFixture;
 
 TEST_F(FormTimers, ConnectionWatchMapsTheOrderServiceState)
 {
-    struct Case { int state; bool connected; const char* panel; bool logged; };
+    struct Case {
+        int state;
+        bool connected;
+        const char* panel;
+        bool logged;
+    };
     const Case cases[] = {
         {0, false, "RVL:CONNECTION LOST", true}, {1, false, "RVL:NOT CONNECTED", true},
-        {2, true, "RVL:CONNECTED", true},         {3 | 0x80, true, "RVL:LOGGED IN", false},
+        {2, true, "RVL:CONNECTED", true},        {3 | 0x80, true, "RVL:LOGGED IN", false},
         {4, false, "RVL:DATA WAITING", false},
     };
     createAndShow();
@@ -226,9 +231,8 @@ TEST_F(FormTimers, OneShotTimersSwitchThemselvesOff)
 
     QStringList shown;
     QObject::connect(form.get(), &TFormMain::HideToTray, [&] { shown << "tray"; });
-    QObject::connect(form.get(), &TFormMain::ShowBalloon, [&](const QString& title, const QString& text, int) {
-        shown << title + ": " + text;
-    });
+    QObject::connect(form.get(), &TFormMain::ShowBalloon,
+                     [&](const QString& title, const QString& text, int) { shown << title + ": " + text; });
     form->TimerIconStart.setEnabled(true);
     form->TimerIconStartTimer();
     EXPECT_FALSE(form->TimerIconStart.Enabled());
@@ -537,5 +541,6 @@ TEST_F(ExceptionLog, ExceptionInAnEventHandlerIsLoggedAndTheLoopCarriesOn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     SetExceptionReporter({});
     EXPECT_TRUE(after);
-    EXPECT_TRUE(readFile(ErrorFilePath()).contains("- Typ: std::runtime_error - Error: kaputt")) << readFile(ErrorFilePath()).toStdString();
+    EXPECT_TRUE(readFile(ErrorFilePath()).contains("- Typ: std::runtime_error - Error: kaputt"))
+        << readFile(ErrorFilePath()).toStdString();
 }

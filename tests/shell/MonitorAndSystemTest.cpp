@@ -24,9 +24,12 @@ TEST(RegionalSettings, OnlyGermanSettingsNeedNoNotice)
 TEST(RegionalSettings, DialogOnlyOnTheNamedWindowsVersionsLineOtherwise)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"Windows 7 Professional Service Pack 1", true}, {"Windows 8 Professional", true},
-        {"Windows 10 Professional", true},              {"Windows XP Professional", false},
-        {"Debian GNU/Linux 12 (bookworm)", false},      {"", false},
+        {"Windows 7 Professional Service Pack 1", true},
+        {"Windows 8 Professional", true},
+        {"Windows 10 Professional", true},
+        {"Windows XP Professional", false},
+        {"Debian GNU/Linux 12 (bookworm)", false},
+        {"", false},
     };
     for (const auto& [os, dialog] : cases)
         EXPECT_EQ(RegionalSettingsCheckRunsOn(os), dialog) << os;

@@ -30,7 +30,7 @@ protected:
     static qint64 pcPlus(int seconds) { return kPcTime.toSecsSinceEpoch() + seconds; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(NetworkClockTest, AllowedOfferSetsTheClockAndLogsTimeAndOffset)
 {
@@ -65,8 +65,8 @@ TEST_F(NetworkClockTest, MissingRightIsReportedOnceOtherFailuresEachTime)
 
 TEST_F(NetworkClockTest, SettingsKeyDefaultsToSettingTheClock)
 {
-    const std::pair<const char*, bool> cases[] = {{"", true}, {"[RVL]\nSetClock=0\n", false},
-                                                  {"[RVL]\nSetClock=1\n", true}, {"[RVL]\nSetClock=nein\n", true}};
+    const std::pair<const char*, bool> cases[] = {
+        {"", true}, {"[RVL]\nSetClock=0\n", false}, {"[RVL]\nSetClock=1\n", true}, {"[RVL]\nSetClock=nein\n", true}};
     for (const auto& [content, allowed] : cases) {
         writeFile(SettingsFilePath(), content);
         EXPECT_EQ(NetworkClock::SetAllowedBySettings(), allowed) << content;

@@ -55,7 +55,7 @@ QString debugFileText(const QString& dataRoot)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Program, HeadlessStopsCleanlyOnTerminateAndInterrupt)
 {

@@ -17,16 +17,21 @@ TEST_F(SettingsFile, ReadAndWriteAreEchoedToTheDebugLog)
     EXPECT_EQ(IniLesen("DLOC", "DLOC", "BRAX-00002"), "BRAX-00007");
     EXPECT_EQ(IniLesen("POLLING", "COM", ""), "");
     const QString file = folders.DirUserData + "Korvel.ini";
-    EXPECT_EQ(logged(), QStringList({"IniSchreiben:" + file + " DLOC DLOC :BRAX-00007",
-                                     "IniLesen:" + file + " DLOC DLOC :BRAX-00007",
-                                     "IniLesen:" + file + " POLLING COM :"}));
+    EXPECT_EQ(logged(),
+              QStringList({"IniSchreiben:" + file + " DLOC DLOC :BRAX-00007",
+                           "IniLesen:" + file + " DLOC DLOC :BRAX-00007", "IniLesen:" + file + " POLLING COM :"}));
 }
 
 TEST_F(SettingsFile, SecretsAreMaskedInTheLogAndTheFileIsOwnerOnly)
 {
     writeFile(SettingsFilePath(), "[DLOC]\nDLOC=BRAX-00002\n");
     QFile::setPermissions(SettingsFilePath(), QFile::permissions(SettingsFilePath()) | QFileDevice::ReadOther);
-    const struct { const char* section; const char* key; const char* value; const char* shown; } cases[] = {
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* shown;
+    } cases[] = {
         {"SETTING", "PWD", "Geheim-1", "***"},
         {"setting", "pwd", "Geheim-2", "***"},
         {"RVL", "OrderKey", "KEY-OF-THE-ORDERS-01", "***"},
@@ -42,8 +47,8 @@ TEST_F(SettingsFile, SecretsAreMaskedInTheLogAndTheFileIsOwnerOnly)
         const QString line = QString(" %1 %2 :%3").arg(c.section, c.key, c.shown);
         EXPECT_EQ(logged(), QStringList({"IniSchreiben:" + file + line, "IniLesen:" + file + line}));
     }
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     EXPECT_FALSE(QFile::permissions(SettingsFilePath()) & others);
     EXPECT_TRUE(ErrorIniSchreiben("EXCEPTION", "01.01.24 - 00:00:00", "x"));
     EXPECT_FALSE(QFile::permissions(ErrorFilePath()) & others);
@@ -52,14 +57,17 @@ TEST_F(SettingsFile, SecretsAreMaskedInTheLogAndTheFileIsOwnerOnly)
 TEST_F(SettingsFile, BooleansReadNonZeroAsTrueAndAnythingElseAsTheDefault)
 {
     writeFile(SettingsFilePath(), "[TASKBAR]\nShow=\n[NETWORK]\nZahnrad=2\nAktiv=ja\nConnect=0\n");
-    struct Case { const char* section; const char* key; bool defaultValue; bool expected; };
+    struct Case {
+        const char* section;
+        const char* key;
+        bool defaultValue;
+        bool expected;
+    };
     const Case cases[] = {
-        {"TASKBAR", "Show", false, false},   // empty, as written at first start
-        {"NETWORK", "Zahnrad", false, true},
-        {"NETWORK", "Aktiv", true, true},    // not a number: the default
-        {"NETWORK", "Aktiv", false, false},
-        {"NETWORK", "Connect", true, false},
-        {"NETWORK", "UDP", true, true},      // missing
+        {"TASKBAR", "Show", false, false},                                      // empty, as written at first start
+        {"NETWORK", "Zahnrad", false, true}, {"NETWORK", "Aktiv", true, true},  // not a number: the default
+        {"NETWORK", "Aktiv", false, false},  {"NETWORK", "Connect", true, false},
+        {"NETWORK", "UDP", true, true},  // missing
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniLesenBool(c.section, c.key, c.defaultValue), c.expected) << c.section << "/" << c.key;

@@ -48,4 +48,4 @@ protected:
     std::unique_ptr<ShellPorts> shellPorts;
 };
 
-} // namespace korvel::test
+}  // namespace korvel::test

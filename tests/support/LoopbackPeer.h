@@ -63,4 +63,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace korvel::testing
+}  // namespace korvel::testing

@@ -38,8 +38,8 @@ public:
 
     int OrderServiceSendData(IQovSend* send, bool useHeader) override
     {
-        SentOrder entry{text(send->GetReference()->GetOrder()), send->GetPos(), QChar(send->GetOperation()),
-                        {}, {}, {}, useHeader};
+        SentOrder entry{
+            text(send->GetReference()->GetOrder()), send->GetPos(), QChar(send->GetOperation()), {}, {}, {}, useHeader};
         IQovData* data = send->CreateData();
         if (data && data->GetObjType() == ORDER_OBJ) {
             auto* order = static_cast<IQovOrder*>(data);

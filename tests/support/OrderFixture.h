@@ -45,7 +45,7 @@ struct Position {
     // Order state as GetOrderState reports it: 'F', 'I', 'T', '!' are closed after a start;
     // 'U' is a closed state without a start.
     char16_t state = u' ';
-    QString realLocation;         // OrderRealDLoc, for state 'A'
+    QString realLocation;  // OrderRealDLoc, for state 'A'
     double soll = 4.0;
     double ist = 0.0;
     char16_t resultCode = u'0';
@@ -134,8 +134,8 @@ protected:
 
     // A waiting request as the intake enters it.
     void AddRequest(const QString& order, const QString& quantity, const QString& device, const QString& point,
-                    const QString& quality, const QString& position = {},
-                    const QString& komm = QStringLiteral("485"), const QString& user = QStringLiteral("Meier"))
+                    const QString& quality, const QString& position = {}, const QString& komm = QStringLiteral("485"),
+                    const QString& user = QStringLiteral("Meier"))
     {
         form.ListViewOrderRequest.add(order, {korvel::LocalDateTimeText(now, form.Locale), quantity, device, point,
                                               quality, user, position, komm});

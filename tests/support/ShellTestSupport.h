@@ -68,4 +68,4 @@ protected:
     QStringList console;
 };
 
-} // namespace korvel::test
+}  // namespace korvel::test

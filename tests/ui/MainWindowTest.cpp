@@ -54,7 +54,7 @@ void processEvents()
         QCoreApplication::processEvents();
 }
 
-} // namespace
+}  // namespace
 
 class Window : public FormFixture {
 protected:
@@ -95,7 +95,8 @@ TEST_F(Window, EveryPageRendersWithItsCaptionsInGermanAndEnglish)
             for (const QString& text : visibleTexts(tabs->widget(i)))
                 EXPECT_NE(text, "Error") << language << " " << page.toStdString();
             for (QAbstractButton* button : tabs->widget(i)->findChildren<QAbstractButton*>())
-                EXPECT_FALSE(button->text().isEmpty()) << page.toStdString() << " " << button->objectName().toStdString();
+                EXPECT_FALSE(button->text().isEmpty())
+                    << page.toStdString() << " " << button->objectName().toStdString();
             const QString file = kScreenshots + language + "_" + QString::number(i) + "_" + page + ".png";
             EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
         }

@@ -123,7 +123,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(OrderWindow, ShowsTheOrdersInBothLanguages)
 {

@@ -52,8 +52,8 @@ bool AddControllers(ControllerLine& line, std::string_view controllers, std::str
         auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), address);
         const std::string_view form = colon == std::string_view::npos ? "t" : item.substr(colon + 1);
         const bool formOk = form == "t" || form == "i";
-        if (ec != std::errc() || end != number.data() + number.size() || !formOk
-            || !line.add(address, form == "t" ? StatusForm::FourPoint : StatusForm::List)) {
+        if (ec != std::errc() || end != number.data() + number.size() || !formOk ||
+            !line.add(address, form == "t" ? StatusForm::FourPoint : StatusForm::List)) {
             if (error)
                 *error = "bad controller '" + std::string(item) + "' (expected ADDRESS:t or ADDRESS:i, address 1..36)";
             return false;
@@ -69,4 +69,4 @@ int64_t LineTimeMicros(size_t bytes, int baud)
     return static_cast<int64_t>(bytes) * 10 * 1'000'000 / baud;
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

@@ -37,4 +37,4 @@ bool AddControllers(ControllerLine& line, std::string_view controllers, std::str
 // Time the line needs for bytes at baud: 10 bits per byte (start, 8 data, stop).
 int64_t LineTimeMicros(size_t bytes, int baud);
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

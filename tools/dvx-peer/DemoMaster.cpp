@@ -1,6 +1,5 @@
 #include "DemoMaster.h"
 
-
 namespace korvel::dvxpeer {
 
 namespace {
@@ -30,29 +29,40 @@ QString ExplainPoint(const AnswerPoint& p)
     const QString amount = p.quantityMl ? Litres(*p.quantityMl) : QStringLiteral("? l");
     const QString op = Text(p.operatorField);
     switch (p.status) {
-    case kIdle: return where + "idle";
+    case kIdle:
+        return where + "idle";
     case kReleaseRequest:
         return where + "asks for a release of order " + order + ": " + amount + ", operator " + op;
-    case kDispensing: return where + "dispensing order " + order + ": " + amount + " so far";
-    case kFinished: return where + "finished order " + order + ": " + amount;
-    case kFinishedWithError: return where + "finished order " + order + " with an error: " + amount;
-    case kInterrupted: return where + "interrupted order " + order + ": " + amount;
-    case kFromMemory: return where + "reports a stored dispensing of order " + order + ": " + amount;
-    default: return where + QStringLiteral("status %1").arg(p.status);
+    case kDispensing:
+        return where + "dispensing order " + order + ": " + amount + " so far";
+    case kFinished:
+        return where + "finished order " + order + ": " + amount;
+    case kFinishedWithError:
+        return where + "finished order " + order + " with an error: " + amount;
+    case kInterrupted:
+        return where + "interrupted order " + order + ": " + amount;
+    case kFromMemory:
+        return where + "reports a stored dispensing of order " + order + ": " + amount;
+    default:
+        return where + QStringLiteral("status %1").arg(p.status);
     }
 }
 
-} // namespace
+}  // namespace
 
 QString ExplainAnswer(const Answer& t)
 {
     if (!t.error.empty())
         return "error: " + QString::fromStdString(t.error);
     switch (t.type) {
-    case 'f': return "released order " + Text(t.releasedOrder) + " (f)";
-    case 'l': return QStringLiteral("cleared (l)");
-    case 'v': return QStringLiteral("taken (v)");
-    default: break;
+    case 'f':
+        return "released order " + Text(t.releasedOrder) + " (f)";
+    case 'l':
+        return QStringLiteral("cleared (l)");
+    case 'v':
+        return QStringLiteral("taken (v)");
+    default:
+        break;
     }
     QStringList busy;
     for (const AnswerPoint& p : t.points)
@@ -63,7 +73,9 @@ QString ExplainAnswer(const Answer& t)
 }
 
 DemoMaster::DemoMaster(LinePort& port, std::vector<int> addresses, QObject* parent)
-    : QObject(parent), port_(port), addresses_(std::move(addresses))
+    : QObject(parent)
+    , port_(port)
+    , addresses_(std::move(addresses))
 {
     gapTimer_.setSingleShot(true);
     answerTimer_.setSingleShot(true);
@@ -135,8 +147,7 @@ void DemoMaster::onAnswer(const std::string& packet)
     const bool ok = result.error.empty();
     const QString explanation = ExplainAnswer(result);
     const int address = result.address;
-    const bool quietRepeat = sentIsPoll_ && ok && lastExplanation_[address] == explanation
-                             && missed_[address] == 0;
+    const bool quietRepeat = sentIsPoll_ && ok && lastExplanation_[address] == explanation && missed_[address] == 0;
     if (!quietRepeat) {
         emit logLine(QStringLiteral("gateway   %1   %2").arg(QString::fromStdString(sentFrame_), -26).arg(sentWhy_));
         emit logLine(QStringLiteral("DVX %1    %2").arg(address, -2).arg(QString::fromStdString(Printable(packet))));
@@ -184,8 +195,8 @@ void DemoMaster::evaluate(const Answer& t)
 // Release and refusal bodies: address, "F", order filled with blanks to 11, flag, position.
 static std::string ReleaseBody(int address, std::string_view order, char flag, std::string_view position)
 {
-    return std::string{AddressChar(address), 'F'} + PadLeft(order, kOrderChars, ' ') + flag
-           + PadLeft(position, kPositionChars, '0');
+    return std::string{AddressChar(address), 'F'} + PadLeft(order, kOrderChars, ' ') + flag +
+           PadLeft(position, kPositionChars, '0');
 }
 
 void DemoMaster::evaluatePoint(const Answer& t, const AnswerPoint& p)
@@ -206,9 +217,10 @@ void DemoMaster::evaluatePoint(const Answer& t, const AnswerPoint& p)
             last = kIdle;
         }
     } else if (p.status >= kFinished && p.status <= kFromMemory) {
-        queue_.emplace_back(std::string{AddressChar(t.address), 'L'} + p.order + '0' + PadLeft(position, kPositionChars, '0'),
+        queue_.emplace_back(std::string{AddressChar(t.address), 'L'} + p.order + '0' +
+                                PadLeft(position, kPositionChars, '0'),
                             QStringLiteral("clear point %1 after the report").arg(p.point));
     }
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

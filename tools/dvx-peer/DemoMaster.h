@@ -78,4 +78,4 @@ private:
     QTimer answerTimer_;
 };
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

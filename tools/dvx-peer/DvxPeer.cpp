@@ -1,6 +1,5 @@
 #include "DvxPeer.h"
 
-
 #include <QDateTime>
 
 namespace korvel::dvxpeer {
@@ -12,9 +11,12 @@ QString PrintableText(const std::string& telegram)
     return QString::fromStdString(Printable(telegram));
 }
 
-} // namespace
+}  // namespace
 
-DvxPeer::DvxPeer(ControllerLine& line, LinePort& port, QObject* parent) : QObject(parent), line_(line), port_(port)
+DvxPeer::DvxPeer(ControllerLine& line, LinePort& port, QObject* parent)
+    : QObject(parent)
+    , line_(line)
+    , port_(port)
 {
     clock_.start();
     stepTimer_.setSingleShot(true);
@@ -67,8 +69,8 @@ void DvxPeer::onPacket(const std::string& packet)
         return;
     ++telegrams_;
     const QDateTime now = QDateTime::currentDateTime();
-    const LineExchange exchange = line_.handle(packet, now.toString("ddMMyy").toStdString(),
-                                               now.toString("HHmm").toStdString());
+    const LineExchange exchange =
+        line_.handle(packet, now.toString("ddMMyy").toStdString(), now.toString("HHmm").toStdString());
     for (const std::string& violation : exchange.check.violations) {
         ++violations_;
         emit logLine("violation: " + QString::fromStdString(violation) + ": " + PrintableText(packet));
@@ -104,4 +106,4 @@ void DvxPeer::sendAnswer(const std::string& answer, int64_t requestBytes)
     QTimer::singleShot(delayMs, Qt::PreciseTimer, this, write);
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

@@ -56,4 +56,4 @@ private:
     QTimer stepTimer_;
 };
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

@@ -54,8 +54,8 @@ void CheckOrderFields(std::string_view body, GatewayCheck& check)
 {
     GatewayTelegram& t = check.telegram;
     if (body.size() != kOrderAndFieldsBody) {
-        check.violations.push_back(std::string(1, t.type) + " body has " + std::to_string(body.size())
-                                   + " characters, not " + std::to_string(kOrderAndFieldsBody));
+        check.violations.push_back(std::string(1, t.type) + " body has " + std::to_string(body.size()) +
+                                   " characters, not " + std::to_string(kOrderAndFieldsBody));
         check.usable = false;
         return;
     }
@@ -73,7 +73,7 @@ void CheckOrderFields(std::string_view body, GatewayCheck& check)
     }
 }
 
-} // namespace
+}  // namespace
 
 GatewayCheck CheckGatewayTelegram(std::string_view packet)
 {
@@ -112,4 +112,4 @@ GatewayCheck CheckGatewayTelegram(std::string_view packet)
     return check;
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

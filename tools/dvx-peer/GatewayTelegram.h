@@ -10,12 +10,12 @@
 namespace korvel::dvxpeer {
 
 struct GatewayTelegram {
-    char type = 0;          // 'T', 'F' or 'L'
+    char type = 0;  // 'T', 'F' or 'L'
     char addressChar = 0;
-    int address = 0;        // 1..36
-    std::string order;      // F, L: the 11 order characters
-    char flag = 0;          // F: '1' release, '0' refusal; L: '0'
-    std::string position;   // F, L: the 4 position characters
+    int address = 0;       // 1..36
+    std::string order;     // F, L: the 11 order characters
+    char flag = 0;         // F: '1' release, '0' refusal; L: '0'
+    std::string position;  // F, L: the 4 position characters
 };
 
 struct GatewayCheck {
@@ -27,4 +27,4 @@ struct GatewayCheck {
 
 GatewayCheck CheckGatewayTelegram(std::string_view packet);
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

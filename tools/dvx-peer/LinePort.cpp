@@ -21,15 +21,32 @@ QString SystemError(const QString& what)
 bool SpeedOf(int baud, speed_t& speed)
 {
     switch (baud) {
-    case 1200: speed = B1200; return true;
-    case 2400: speed = B2400; return true;
-    case 4800: speed = B4800; return true;
-    case 9600: speed = B9600; return true;
-    case 19200: speed = B19200; return true;
-    case 38400: speed = B38400; return true;
-    case 57600: speed = B57600; return true;
-    case 115200: speed = B115200; return true;
-    default: return false;
+    case 1200:
+        speed = B1200;
+        return true;
+    case 2400:
+        speed = B2400;
+        return true;
+    case 4800:
+        speed = B4800;
+        return true;
+    case 9600:
+        speed = B9600;
+        return true;
+    case 19200:
+        speed = B19200;
+        return true;
+    case 38400:
+        speed = B38400;
+        return true;
+    case 57600:
+        speed = B57600;
+        return true;
+    case 115200:
+        speed = B115200;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -58,9 +75,12 @@ bool MakeRaw(int fd, int baud, QString* error)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-LinePort::LinePort(QObject* parent) : QObject(parent) {}
+LinePort::LinePort(QObject* parent)
+    : QObject(parent)
+{
+}
 
 LinePort::~LinePort()
 {
@@ -183,4 +203,4 @@ void LinePort::onReadable()
     }
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

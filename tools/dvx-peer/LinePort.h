@@ -45,4 +45,4 @@ private:
     QSocketNotifier* writeNotifier_ = nullptr;
 };
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

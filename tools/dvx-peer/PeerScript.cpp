@@ -41,8 +41,8 @@ bool ParseDispensing(const std::vector<std::string>& w, ScriptStep& step, std::s
         const std::string_view opt = w[i];
         if (opt.substr(0, 4) == "pos=")
             step.position = std::string(opt.substr(4));
-        else if (opt.substr(0, 4) == "end=" && step.kind == ScriptStep::Kind::Request
-                 && ToNumber(opt.substr(4), step.finalStatus))
+        else if (opt.substr(0, 4) == "end=" && step.kind == ScriptStep::Kind::Request &&
+                 ToNumber(opt.substr(4), step.finalStatus))
             continue;
         else {
             why = "unknown option '" + std::string(opt) + "'";
@@ -90,7 +90,7 @@ bool ParseStep(const std::vector<std::string>& w, std::string_view rawLine, Scri
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<ScriptStep> ParseScript(std::string_view text, std::string* error)
 {
@@ -139,11 +139,11 @@ std::string ApplyStep(ControllerLine& line, const ScriptStep& step, bool* ok)
                                                      step.position);
         char litres[32];
         std::snprintf(litres, sizeof litres, "%.3f l", static_cast<double>(step.quantityMl) / 1000.0);
-        const std::string what = who + " point " + std::to_string(step.point) + ": "
-                                 + (request ? "a mechanic asks for a release of order " + step.order + " ("
-                                                  + litres + ", operator " + step.operatorNumber + ")"
-                                            : "reports a dispensing of order " + step.order + " (" + litres
-                                                  + ") that it kept in memory");
+        const std::string what =
+            who + " point " + std::to_string(step.point) + ": " +
+            (request ? "a mechanic asks for a release of order " + step.order + " (" + litres + ", operator " +
+                           step.operatorNumber + ")"
+                     : "reports a dispensing of order " + step.order + " (" + litres + ") that it kept in memory");
         return *ok ? what : "line " + std::to_string(step.line) + ": cannot do: " + what;
     }
     case ScriptStep::Kind::Silent:
@@ -157,4 +157,4 @@ std::string ApplyStep(ControllerLine& line, const ScriptStep& step, bool* ok)
     }
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

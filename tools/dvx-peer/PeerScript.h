@@ -45,4 +45,4 @@ std::vector<ScriptStep> ParseScript(std::string_view text, std::string* error);
 // when the line cannot do it (no such controller, point busy, field too wide).
 std::string ApplyStep(ControllerLine& line, const ScriptStep& step, bool* ok);
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

@@ -8,7 +8,6 @@ namespace korvel::dvxpeer {
 
 namespace {
 
-
 // The gateway fills orders with blanks, the keypad with zeros: compare the digits.
 std::string_view OrderDigits(std::string_view order)
 {
@@ -31,13 +30,20 @@ bool IsFinished(int status)
 
 SimulatedPoint Idle()
 {
-    return {.status = kIdle, .order = std::string(kNoOrder), .position = "0000", .quantityMl = 0, .targetMl = 0,
-            .operatorNumber = "0", .finalStatus = kFinished};
+    return {.status = kIdle,
+            .order = std::string(kNoOrder),
+            .position = "0000",
+            .quantityMl = 0,
+            .targetMl = 0,
+            .operatorNumber = "0",
+            .finalStatus = kFinished};
 }
 
-} // namespace
+}  // namespace
 
-SimulatedController::SimulatedController(int address, StatusForm form) : address_(address), form_(form)
+SimulatedController::SimulatedController(int address, StatusForm form)
+    : address_(address)
+    , form_(form)
 {
     points_.fill(Idle());
 }
@@ -53,14 +59,18 @@ bool SimulatedController::requestRelease(int point, std::string_view order, int6
     const bool fourPoint = form_ == StatusForm::FourPoint;
     const size_t operatorWidth = fourPoint ? 3 : 4;
     const int64_t maxQuantity = fourPoint ? 99999 : 999999;  // 5 or 6 digits on the line
-    if (!validPoint(point) || points_[point - 1].status != kIdle || order.size() > kOrderChars
-        || position.size() > kPositionChars || operatorNumber.size() > operatorWidth || quantityMl < 0
-        || quantityMl > maxQuantity || finalStatus < kFinished || finalStatus > kInterrupted)
+    if (!validPoint(point) || points_[point - 1].status != kIdle || order.size() > kOrderChars ||
+        position.size() > kPositionChars || operatorNumber.size() > operatorWidth || quantityMl < 0 ||
+        quantityMl > maxQuantity || finalStatus < kFinished || finalStatus > kInterrupted)
         return false;
     SimulatedPoint& p = points_[point - 1];
-    p = {.status = kReleaseRequest, .order = PadLeft(order, kOrderChars, '0'),
-         .position = PadLeft(position, kPositionChars, '0'), .quantityMl = quantityMl, .targetMl = quantityMl,
-         .operatorNumber = std::string(operatorNumber), .finalStatus = finalStatus};
+    p = {.status = kReleaseRequest,
+         .order = PadLeft(order, kOrderChars, '0'),
+         .position = PadLeft(position, kPositionChars, '0'),
+         .quantityMl = quantityMl,
+         .targetMl = quantityMl,
+         .operatorNumber = std::string(operatorNumber),
+         .finalStatus = finalStatus};
     return true;
 }
 
@@ -100,8 +110,12 @@ std::string SimulatedController::statusBody(std::string_view date, std::string_v
         const SimulatedPoint& p = points_[i];
         if (form_ == StatusForm::List && (p.status == kIdle || states.size() == 9))
             continue;
-        states.push_back({.point = i + 1, .status = p.status, .order = p.order, .position = p.position,
-                          .quantityMl = p.quantityMl, .operatorField = p.operatorNumber});
+        states.push_back({.point = i + 1,
+                          .status = p.status,
+                          .order = p.order,
+                          .position = p.position,
+                          .quantityMl = p.quantityMl,
+                          .operatorField = p.operatorNumber});
     }
     return form_ == StatusForm::FourPoint ? FourPointStatusBody(address_, states, date, time)
                                           : ListStatusBody(address_, states, date, time);
@@ -165,4 +179,4 @@ std::string SimulatedController::onClear(const GatewayTelegram& telegram, std::s
     return AcknowledgeBody(address_, 'l');
 }
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

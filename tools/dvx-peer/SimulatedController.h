@@ -21,12 +21,12 @@ enum class StatusForm { FourPoint, List };
 
 struct SimulatedPoint {
     int status = 0;
-    std::string order;        // 11 characters
-    std::string position;     // 4 digits
-    int64_t quantityMl = 0;   // requested (status 1) or dispensed so far
+    std::string order;       // 11 characters
+    std::string position;    // 4 digits
+    int64_t quantityMl = 0;  // requested (status 1) or dispensed so far
     int64_t targetMl = 0;
     std::string operatorNumber;
-    int finalStatus = 3;      // 3 finished, 4 finished with error, 5 interrupted
+    int finalStatus = 3;  // 3 finished, 4 finished with error, 5 interrupted
 };
 
 class SimulatedController {
@@ -71,4 +71,4 @@ private:
     std::array<SimulatedPoint, 10> points_{};
 };
 
-} // namespace korvel::dvxpeer
+}  // namespace korvel::dvxpeer

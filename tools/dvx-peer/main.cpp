@@ -81,8 +81,8 @@ int RunDemo(QCoreApplication& app, int baud)
     QObject::connect(&peer, &DvxPeer::quitRequested, &app, &QCoreApplication::quit);
 
     Print("DVX controller line: demonstration");
-    Print("The peer plays two DVX controllers on the pseudo-terminal " + peerEnd.devicePath()
-          + ": address 1 answers polls in the four-point form \"t\", address 2 in the list form \"i\".");
+    Print("The peer plays two DVX controllers on the pseudo-terminal " + peerEnd.devicePath() +
+          ": address 1 answers polls in the four-point form \"t\", address 2 in the list form \"i\".");
     Print("A small stand-in for the gateway polls them every 200 ms, releases order 12345, refuses orders "
           "it does not know and clears every finished dispensing.");
     Print("Lines starting with ** are what happens at the controllers. Repeated identical poll answers are not shown.");
@@ -105,7 +105,7 @@ int RunDemo(QCoreApplication& app, int baud)
     return gateway.errors() == 0 && peer.violations() == 0 ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

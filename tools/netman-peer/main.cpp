@@ -48,7 +48,7 @@ bool needValue(int i, int argc, const char* opt)
     return false;
 }
 
-}   // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

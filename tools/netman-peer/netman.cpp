@@ -22,7 +22,10 @@ namespace {
 constexpr size_t kDiscoveryMax = 256;
 constexpr size_t kReadChunk = 65536;
 
-void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void setNonBlocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 std::string fromHex(const std::string& hex, bool& ok)
 {
@@ -52,9 +55,13 @@ std::string baseName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-}   // namespace
+}  // namespace
 
-NetmanPeer::NetmanPeer(PeerOptions options, OrderBook book) : options_(std::move(options)), book_(std::move(book)) {}
+NetmanPeer::NetmanPeer(PeerOptions options, OrderBook book)
+    : options_(std::move(options))
+    , book_(std::move(book))
+{
+}
 
 NetmanPeer::~NetmanPeer()
 {
@@ -158,7 +165,7 @@ bool NetmanPeer::start(std::string& error)
         close(tcp_);
         udp_ = tcp_ = -1;
         if (options_.port != 0)
-            return false;   // a fixed port that is taken stays taken
+            return false;  // a fixed port that is taken stays taken
     }
     if (udp_ < 0)
         return false;
@@ -174,8 +181,8 @@ bool NetmanPeer::start(std::string& error)
 void NetmanPeer::stop()
 {
     running_ = false;
-    if (wakeWrite_ >= 0)
-        [[maybe_unused]] auto n = write(wakeWrite_, "x", 1);
+    if (wakeWrite_ >= 0) [[maybe_unused]]
+        auto n = write(wakeWrite_, "x", 1);
 }
 
 void NetmanPeer::command(const std::string& line)
@@ -184,8 +191,8 @@ void NetmanPeer::command(const std::string& line)
         std::lock_guard g(lock_);
         commands_.push_back(line);
     }
-    if (wakeWrite_ >= 0)
-        [[maybe_unused]] auto n = write(wakeWrite_, "c", 1);
+    if (wakeWrite_ >= 0) [[maybe_unused]]
+        auto n = write(wakeWrite_, "c", 1);
 }
 
 void NetmanPeer::run()
@@ -296,7 +303,7 @@ void NetmanPeer::closeSession(int fd, const std::string& why)
 void NetmanPeer::readClient(Session& s)
 {
     const size_t had = s.in.size();
-    s.in.resize(had + kReadChunk);   // read straight behind what is there
+    s.in.resize(had + kReadChunk);  // read straight behind what is there
     ssize_t n = recv(s.fd, s.in.data() + had, kReadChunk, 0);
     s.in.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
@@ -330,7 +337,7 @@ void NetmanPeer::writeClient(Session& s)
         return;
     ssize_t n = send(s.fd, s.out.data(), s.out.size(), MSG_NOSIGNAL);
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        s.broken = std::strerror(errno);   // closed by the loop, callers may still hold s
+        s.broken = std::strerror(errno);  // closed by the loop, callers may still hold s
         s.out.clear();
         return;
     }
@@ -351,7 +358,7 @@ bool NetmanPeer::handleRecord(Session& s, const Bytes& rec)
         s.did = getText(rec, 6, 10);
         if (op == 'C') {
             s.loggedIn = true;
-            s.ready = true;   // a login counts as the service's first READY
+            s.ready = true;  // a login counts as the service's first READY
         } else if (op == 'D') {
             s.loggedIn = false;
             s.ready = false;
@@ -427,8 +434,7 @@ void NetmanPeer::handleBlob(Session& s, const Bytes& rec)
     if (getChar(rec, 40) == 'E' && s.file) {
         std::fclose(s.file);
         s.file = nullptr;
-        emit(tag(s.number) + " file complete: " + s.filePath + " (" + std::to_string(s.fileBytes) +
-             " bytes)");
+        emit(tag(s.number) + " file complete: " + s.filePath + " (" + std::to_string(s.fileBytes) + " bytes)");
     }
 }
 
@@ -451,8 +457,8 @@ void NetmanPeer::answerQuery(Session& s, const Bytes& rec)
     // The update end names the query and "any" position and carries no data, so it never
     // matches a stored position on the client side.
     enqueue(s, sendRecord(options_.self, 'E', ref, key, -5, {}), true, "update end");
-    emit(tag(s.number) + " query ref=" + std::string(1, ref) + " key=\"" + key +
-         "\" pos=" + std::to_string(pos) + ": " + std::to_string(answered) + " positions");
+    emit(tag(s.number) + " query ref=" + std::string(1, ref) + " key=\"" + key + "\" pos=" + std::to_string(pos) +
+         ": " + std::to_string(answered) + " positions");
 }
 
 void NetmanPeer::enqueue(Session& s, Bytes bytes, bool needsReady, std::string what)
@@ -539,8 +545,8 @@ void NetmanPeer::execute(const std::string& raw)
             closeSession(fd, "dropped on command");
     } else if (word == "sessions") {
         for (auto& [fd, s] : sessions_)
-            emit(tag(s->number) + " did=" + s->did + (s->loggedIn ? " logged in" : "") +
-                 (s->ready ? " ready" : "") + " queued=" + std::to_string(s->queue.size()));
+            emit(tag(s->number) + " did=" + s->did + (s->loggedIn ? " logged in" : "") + (s->ready ? " ready" : "") +
+                 " queued=" + std::to_string(s->queue.size()));
     } else if (word == "echo") {
         for (auto* s : targets(did))
             enqueue(*s, sendRecord(options_.self, 'Q', '9', "", -4, {}), false, "echo request");
@@ -591,4 +597,4 @@ void NetmanPeer::execute(const std::string& raw)
     }
 }
 
-}   // namespace netman
+}  // namespace netman

@@ -20,15 +20,15 @@
 namespace netman {
 
 struct PeerOptions {
-    std::string address = "127.0.0.1";   // loopback unless told otherwise
-    int port = 23232;                    // UDP discovery and TCP link share it; 0 = any free
-    std::string version = "3.0";         // " V " of the discovery answer; empty = none
-    std::string proxy;                   // " P " of the discovery answer; empty = none
+    std::string address = "127.0.0.1";  // loopback unless told otherwise
+    int port = 23232;                   // UDP discovery and TCP link share it; 0 = any free
+    std::string version = "3.0";        // " V " of the discovery answer; empty = none
+    std::string proxy;                  // " P " of the discovery answer; empty = none
     bool answerDiscovery = true;
     Identity self{"RVLNM00000", "NETMAN"};
-    std::string inbox = ".";             // folder for files received from services
-    bool logRecords = true;              // one line per record (off only for benchmarks)
-    bool keepFiles = true;               // write received files to the inbox (off: count only)
+    std::string inbox = ".";  // folder for files received from services
+    bool logRecords = true;   // one line per record (off only for benchmarks)
+    bool keepFiles = true;    // write received files to the inbox (off: count only)
 };
 
 class NetmanPeer {
@@ -52,7 +52,7 @@ public:
     std::vector<std::string> log() const;
     bool waitFor(const std::string& text, int count = 1, int timeoutMs = 5000) const;
     size_t countOf(const std::string& text) const;
-    std::function<void(const std::string&)> onLine;   // set before start(), called per line
+    std::function<void(const std::string&)> onLine;  // set before start(), called per line
     // Records and bytes taken from services so far (cheap to poll).
     uint64_t recordsReceived() const { return recordsIn_; }
     uint64_t bytesReceived() const { return bytesIn_; }
@@ -72,10 +72,10 @@ private:
         Bytes in;
         Bytes out;
         std::deque<Outgoing> queue;
-        FILE* file = nullptr;   // file arriving from the service
+        FILE* file = nullptr;  // file arriving from the service
         std::string filePath;
         size_t fileBytes = 0;
-        const char* broken = nullptr;   // write failure, closed by the loop
+        const char* broken = nullptr;  // write failure, closed by the loop
     };
 
     void emit(const std::string& line);
@@ -111,4 +111,4 @@ private:
     std::vector<std::string> log_;
 };
 
-}   // namespace netman
+}  // namespace netman

@@ -21,7 +21,7 @@ namespace netman {
 struct OrderPosition {
     std::string order;
     int pos = 0;
-    std::u16string record;   // 1847 characters
+    std::u16string record;  // 1847 characters
 };
 
 class OrderBook {
@@ -38,7 +38,7 @@ public:
 
 private:
     std::vector<OrderPosition> positions_;
-    std::map<std::pair<std::string, int>, size_t> index_;   // (order, position) -> positions_
+    std::map<std::pair<std::string, int>, size_t> index_;  // (order, position) -> positions_
 };
 
-}   // namespace netman
+}  // namespace netman

@@ -43,7 +43,7 @@ Bytes blankRecord(size_t bytes)
     return rec;
 }
 
-}   // namespace
+}  // namespace
 
 std::u16string widen(const std::string& utf8)
 {
@@ -71,7 +71,10 @@ void putText(Bytes& rec, size_t pos, size_t width, const std::string& text)
         putUnit(rec, pos + i, i < w.size() ? w[i] : u' ');
 }
 
-void putChar(Bytes& rec, size_t pos, char c) { putUnit(rec, pos, static_cast<char16_t>(c)); }
+void putChar(Bytes& rec, size_t pos, char c)
+{
+    putUnit(rec, pos, static_cast<char16_t>(c));
+}
 
 void putNumber(Bytes& rec, size_t pos, int value)
 {
@@ -95,8 +98,8 @@ void putTime(Bytes& rec, size_t pos, std::time_t t)
     } else if (t > 0) {
         std::tm tm{};
         localtime_r(&t, &tm);
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                      tm.tm_hour, tm.tm_min, tm.tm_sec);
     }
     putText(rec, pos, 14, buf);
 }
@@ -152,12 +155,28 @@ Bytes header(char id, const Identity& who, std::time_t t)
 bool keyField(char refId, size_t& pos, size_t& width)
 {
     switch (refId) {
-    case '1': pos = ref_pos::kba; width = 10; return true;
-    case '2': pos = ref_pos::cust; width = 10; return true;
-    case '3': pos = ref_pos::plate; width = 15; return true;
-    case '4': pos = ref_pos::ident; width = 25; return true;
-    case '5': pos = ref_pos::order; width = 10; return true;
-    default: return false;
+    case '1':
+        pos = ref_pos::kba;
+        width = 10;
+        return true;
+    case '2':
+        pos = ref_pos::cust;
+        width = 10;
+        return true;
+    case '3':
+        pos = ref_pos::plate;
+        width = 15;
+        return true;
+    case '4':
+        pos = ref_pos::ident;
+        width = 25;
+        return true;
+    case '5':
+        pos = ref_pos::order;
+        width = 10;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -223,7 +242,7 @@ int numberAt(const uint8_t* p, size_t charPos)
     return any ? value : -1;
 }
 
-}   // namespace
+}  // namespace
 
 long recordLength(const uint8_t* p, size_t have)
 {
@@ -232,9 +251,12 @@ long recordLength(const uint8_t* p, size_t have)
     if (p[1] != 0)
         return -1;
     switch (p[0]) {
-    case 'L': return kLinkBytes;
-    case 'R': return kReadyBytes;
-    case 'E': return kMessageBytes;
+    case 'L':
+        return kLinkBytes;
+    case 'R':
+        return kReadyBytes;
+    case 'E':
+        return kMessageBytes;
     case 'S': {
         if (have < kSendBytes)
             return 0;
@@ -251,7 +273,8 @@ long recordLength(const uint8_t* p, size_t have)
             return -1;
         return static_cast<long>(kBlobHeadBytes + n);
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -297,4 +320,4 @@ std::string describe(const Bytes& rec)
     return buf;
 }
 
-}   // namespace netman
+}  // namespace netman

@@ -24,8 +24,7 @@ constexpr size_t kOrderChars = 1847;
 
 // Character positions inside a SEND record.
 namespace send_pos {
-constexpr size_t operation = 40, reference = 41, pos = 112, result = 116, dataType = 196,
-                 dataLen = 197, data = 201;
+constexpr size_t operation = 40, reference = 41, pos = 112, result = 116, dataType = 196, dataLen = 197, data = 201;
 }
 // Character positions inside the reference block.
 namespace ref_pos {
@@ -35,11 +34,11 @@ constexpr size_t kba = 1, cust = 11, plate = 21, ident = 36, order = 61;
 // Fields, by character position and width, in a record image of UTF-16LE code units.
 void putText(Bytes& rec, size_t pos, size_t width, const std::string& text);
 void putChar(Bytes& rec, size_t pos, char c);
-void putNumber(Bytes& rec, size_t pos, int value);   // -4 blanks, -5 '*'
-void putTime(Bytes& rec, size_t pos, std::time_t t); // 0 = no time, -1 blank, -2 any
-std::string getText(const Bytes& rec, size_t pos, size_t width);   // trailing blanks removed
+void putNumber(Bytes& rec, size_t pos, int value);                // -4 blanks, -5 '*'
+void putTime(Bytes& rec, size_t pos, std::time_t t);              // 0 = no time, -1 blank, -2 any
+std::string getText(const Bytes& rec, size_t pos, size_t width);  // trailing blanks removed
 char getChar(const Bytes& rec, size_t pos);
-int getNumber(const Bytes& rec, size_t pos);   // -4 blank, -5 any, -38 not a number
+int getNumber(const Bytes& rec, size_t pos);  // -4 blank, -5 any, -38 not a number
 
 struct Identity {
     std::string did;
@@ -59,7 +58,7 @@ long recordLength(const uint8_t* p, size_t have);
 // Key field of a reference id ('1'-'5'), as character position and width.
 bool keyField(char refId, size_t& pos, size_t& width);
 
-std::string describe(const Bytes& rec);   // one line for the log
+std::string describe(const Bytes& rec);  // one line for the log
 std::u16string widen(const std::string& ascii);
 
-}   // namespace netman
+}  // namespace netman
