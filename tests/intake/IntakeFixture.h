@@ -80,36 +80,6 @@ public:
 
 using korvel::test::FakeQualities;
 
-// An order position: At("4711", 1, "QOVTXOM013").Soll(5.5).Result(u'1').
-struct At : Position {
-    At(const QString& o, int p = 1, const QString& did = QStringLiteral("QOVTXOM013"))
-    {
-        order = o;
-        pos = p;
-        deviceId = did;
-    }
-    At& Soll(double v)
-    {
-        soll = v;
-        return *this;
-    }
-    At& Ist(double v)
-    {
-        ist = v;
-        return *this;
-    }
-    At& State(char16_t v)
-    {
-        state = v;
-        return *this;
-    }
-    At& Result(char16_t v)
-    {
-        resultCode = v;
-        return *this;
-    }
-};
-
 using korvel::test::pumpUntil;
 
 // A SEND record of another kind: update end, delete, time sync.

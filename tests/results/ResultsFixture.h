@@ -16,32 +16,6 @@ using namespace ordertest;
 using korvel::test::FakeQualities;
 using korvel::test::pumpUntil;
 
-// An order position: At("4711", 1).Soll(5).Ist(2).State(u'A') (released: 'A' lets an
-// update finish it).
-struct At : Position {
-    At(const QString& o, int p = 1, const QString& did = QStringLiteral("QOVTXOM013"))
-    {
-        order = o;
-        pos = p;
-        deviceId = did;
-    }
-    At& Soll(double v)
-    {
-        soll = v;
-        return *this;
-    }
-    At& Ist(double v)
-    {
-        ist = v;
-        return *this;
-    }
-    At& State(char16_t v)
-    {
-        state = v;
-        return *this;
-    }
-};
-
 struct DataSend {
     QString did;     // the data service started for it
     QString result;  // "RESULT FOR VEHICLE ..." / "RESULT FOR ORDER ..."

@@ -111,6 +111,36 @@ using korvel::test::FakeWlanLink;
 using korvel::test::SentOrder;
 using korvel::test::SerialRelease;
 
+// An order position: At("4711", 1, "QOVTXOM013").Soll(5.5).Ist(2).State(u'A').Result(u'1').
+struct At : Position {
+    At(const QString& o, int p = 1, const QString& did = QStringLiteral("QOVTXOM013"))
+    {
+        order = o;
+        pos = p;
+        deviceId = did;
+    }
+    At& Soll(double v)
+    {
+        soll = v;
+        return *this;
+    }
+    At& Ist(double v)
+    {
+        ist = v;
+        return *this;
+    }
+    At& State(char16_t v)
+    {
+        state = v;
+        return *this;
+    }
+    At& Result(char16_t v)
+    {
+        resultCode = v;
+        return *this;
+    }
+};
+
 // A main form wired to fakes, with a German locale, a fixed clock and its own folder.
 class FormTest : public ::testing::Test {
 protected:
