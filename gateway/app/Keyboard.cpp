@@ -70,6 +70,7 @@ void TFormMain::ToggleDebugMode()
     for (TCheckBox* box : {CheckBoxDebug, CheckBoxDebugConsole, CheckBoxSaveConsole, CheckBoxDebugSeriell,
                            CheckBoxDebugListView, CheckBoxDebugRVL, CheckBoxDebugWLAN})
         box->setVisible(on);
+    ButtonSimulator->setVisible(on);
     TabSheetViewOrderList->setVisible(false);
     ButtonInterrupt->setVisible(false);
     ButtonAbort->setVisible(false);

@@ -108,6 +108,7 @@ bool GatewayProgram::start()
     AddServicesForm(ports);
     AddSerialLink(ports);
     AddWlanLink(ports, folders);
+    AddSimulation();
     velmar_->SetUserDataDir(folders.DirUserData);
     form_->LanguageForms << velmar_.get();
     form_->SetPorts(ports);
@@ -157,10 +158,23 @@ void GatewayProgram::AddWlanLink(FrmMainPorts& ports, const DataFolders& folders
     ports.wlanLink = udp_.get();
 }
 
+void GatewayProgram::AddSimulation()
+{
+    simulationHost_ = std::make_unique<SimulationHostPort>(*form_, *verbindung_, *udp_);
+    simulation_ = std::make_unique<TFormSimulation>(*simulationHost_);
+    serialHost_->SetSimulation(simulation_.get());
+    wlanHost_->SetSimulation(simulation_.get());
+    form_->LanguageForms << simulation_.get();
+    QObject::connect(form_->ButtonSimulator, &TButton::onClick, simulation_.get(), &TFormSimulation::toggle);
+}
+
 void GatewayProgram::stop()
 {
     if (!form_)
         return;
+    form_->LanguageForms.removeAll(simulation_.get());
+    simulation_.reset();  // it feeds the links: gone before them
+    simulationHost_.reset();
     verbindung_.reset();  // writes the controllers' on-line states
     form_->FormDestroy();
     // The WLAN link ends before the form whose lists it fills: workers finish, registry saved.

@@ -8,10 +8,12 @@
 #include "app/QualityLookup.h"
 #include "app/ServicesFormPort.h"
 #include "app/SerialLinkWiring.h"
+#include "app/SimulationHostPort.h"
 #include "app/ShellPorts.h"
 #include "app/WlanHostPort.h"
 #include "app/WlanTabWiring.h"
 #include "serial/F_FormVerbindung.h"
+#include "serial/FrmSimlation.h"
 #include "wlan/FrmConfigWLAN.h"
 #include "wlan/UnitUDP.h"
 #include "shell/UnitStartOnce.h"
@@ -59,6 +61,8 @@ public:
     TFormUDP& wlanLink() { return *udp_; }
     TFormConfigWLAN& configWlan() { return *configWlan_; }
     WlanTabWiring& wlanTab() { return *wlanTab_; }
+    // The controller simulator ("Simulatron" in debug mode).
+    TFormSimulation& simulation() { return *simulation_; }
     // FormDestroy and the form's end.
     void stop();
 
@@ -69,6 +73,8 @@ private:
     void AddSerialLink(FrmMainPorts& ports);
     // The WLAN meter link with its view of the main form and its tab.
     void AddWlanLink(FrmMainPorts& ports, const DataFolders& folders);
+    // The controller simulator between the links it feeds and the main form's button.
+    void AddSimulation();
 
     GatewayOptions options_;
     std::unique_ptr<StartOnce> startOnce_;
@@ -86,6 +92,8 @@ private:
     std::unique_ptr<TFormUDP> udp_;
     std::unique_ptr<TFormConfigWLAN> configWlan_;
     std::unique_ptr<WlanTabWiring> wlanTab_;
+    std::unique_ptr<SimulationHostPort> simulationHost_;
+    std::unique_ptr<TFormSimulation> simulation_;
     int exitCode_ = 0;
 };
 

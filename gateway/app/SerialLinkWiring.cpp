@@ -1,6 +1,7 @@
 #include "app/SerialLinkWiring.h"
 
 #include "order/FrmMain.h"
+#include "serial/FrmSimlation.h"
 #include "shell/Unit_Console.h"
 
 namespace korvel {
@@ -64,6 +65,12 @@ QString MainFormSerialHost::GetUsername(const QString& Bediener)
 void MainFormSerialHost::OrderRVLnetworkSenden()
 {
     form_.OrderRVLnetworkSenden();
+}
+
+void MainFormSerialHost::DVX_DatenVonPCEmpfangen(const QString& Daten)
+{
+    if (simulation_)
+        simulation_->DVX_DatenVonPCEmpfangen(Daten);
 }
 
 }  // namespace korvel

@@ -5,9 +5,12 @@
 #include "order/OrderHeartPort.h"
 #include "serial/SerialLinkHost.h"
 
+#include <QPointer>
+
 namespace korvel {
 
 class TFormMain;
+class TFormSimulation;
 
 class MainFormSerialHost : public ISerialLinkHost {
 public:
@@ -29,9 +32,12 @@ public:
     QString GetQualityNumber(int Adresse, int Zapfstelle) override;
     QString GetUsername(const QString& Bediener) override;
     void OrderRVLnetworkSenden() override;
+    void DVX_DatenVonPCEmpfangen(const QString& Daten) override;
+    void SetSimulation(TFormSimulation* simulation) { simulation_ = simulation; }
 
 private:
     TFormMain& form_;
+    QPointer<TFormSimulation> simulation_;
 };
 
 }  // namespace korvel

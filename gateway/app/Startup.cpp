@@ -62,7 +62,7 @@ void TFormMain::SetFixedCaptions()
         {ButtonInterrupt, "INTERRUPT"},
         {ButtonAbort, "Abbruch"},
         {ButtonMatrixClear, "Matrix löschen"},
-        {ButtonSimulator, "Simulator"},
+        {ButtonSimulator, "Simulatron"},
         {ButtonListSwitch, "Liste"},
     };
     for (const auto& [control, caption] : captions)

@@ -2,6 +2,7 @@
 
 #include "database/StoredDispensing.h"
 #include "order/FrmMain.h"
+#include "serial/FrmSimlation.h"
 #include "platform/Clock.h"
 #include "shell/Unit_Console.h"
 
@@ -94,6 +95,18 @@ void WlanHostPort::SetStatusPanel(int panel, const QString& text)
 void WlanHostPort::ClearWlanOrderLabel()
 {
     form_.LabelWLANOrder->setCaption(QString());
+}
+
+void WlanHostPort::JYX_DatenVonPCEmpfangen(const QString& Daten)
+{
+    if (simulation_)
+        simulation_->JYX_DatenVonPCEmpfangen(Daten);
+}
+
+void WlanHostPort::RichEditAddRxStringCR(const QString& st)
+{
+    if (simulation_)
+        simulation_->RichEditAddRxStringCR(st);
 }
 
 }  // namespace korvel

@@ -4,9 +4,12 @@
 
 #include "wlan/WlanHost.h"
 
+#include <QPointer>
+
 namespace korvel {
 
 class TFormMain;
+class TFormSimulation;
 
 class WlanHostPort : public IWlanHost {
 public:
@@ -32,9 +35,13 @@ public:
     void SaveLokalData(const QString& line) override;
     void SetStatusPanel(int panel, const QString& text) override;
     void ClearWlanOrderLabel() override;
+    void JYX_DatenVonPCEmpfangen(const QString& Daten) override;
+    void RichEditAddRxStringCR(const QString& st) override;
+    void SetSimulation(TFormSimulation* simulation) { simulation_ = simulation; }
 
 private:
     TFormMain& form_;
+    QPointer<TFormSimulation> simulation_;
 };
 
 }  // namespace korvel

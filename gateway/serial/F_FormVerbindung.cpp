@@ -8,6 +8,7 @@
 #include "serial/Rs485Direction.h"
 #include "serial/SerialLinkHost.h"
 #include "shell/UnitUserGlobalIniDatei.h"
+#include "shell/Unit_Console.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -243,7 +244,7 @@ void TFormVerbindung::TimerPollingTimer()
 {
     TimerPolling.setEnabled(false);
     TimerPolling.setEnabled(true);
-    if (!ComPort.isOpen())
+    if (!ComPort.isOpen() && !simulatorLine_)
         return;  // nothing to poll: no time-outs may count against the controllers
     if (sendList_.isEmpty())
         PollNextAddress();
@@ -288,6 +289,8 @@ void TFormVerbindung::TransmitTelegram(const std::string& body)
     host_.DVX_DatenVonPCEmpfangen(sent);
     TimerTIMEOUT.setEnabled(false);
     TimerTIMEOUT.setEnabled(true);
+    if (!ComPort.isOpen())
+        return;  // the simulator's line: it has seen the telegram
     ComPort.clear(QSerialPort::AllDirections);
     assembler_.reset();
     ComPort.write(SENDESTR);  // write errors are left to the answer time-out
@@ -355,8 +358,9 @@ void TFormVerbindung::ReportError(const QByteArray& packet, const QString& error
     Monitor(QStringLiteral("ERROR -> ") + QString::fromLatin1(packet));
 }
 
-void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data)
+void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data, bool simulated)
 {
+    SimulatedTraffic mark(simulated);
     TimerPolling.setEnabled(false);
     char type = 0;
     if (Data != SENDESTR) {  // else the echo of our own transmission on the two-wire line
@@ -368,7 +372,7 @@ void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data)
         TOrderClass record;
         record.Job = QStringLiteral("DataPacketStringPacket");
         record.KOMM = QStringLiteral("485");
-        record.Simulation = false;
+        record.Simulation = simulated;
         DvxStatusEvaluation::Outcome outcome;
         const std::string packet = Data.toStdString();
         const dvx::DecodeResult decoded = dvx::DecodeReceivedTelegram(packet);

@@ -13,6 +13,9 @@
 // While open, one telegram is outstanding at a time:
 //   TimerPollingTimer --> SendNextQueued | PollNextAddress --> TransmitTelegram (arms TimerTIMEOUT)
 //   answer --> DataPacketStringPacket (disarms it);  no answer --> TimerTIMEOUTTimer --> next transmission
+// With the simulator standing in (SetSimulatorLine) the poll timer also runs while closed:
+// transmissions reach the simulator only, and the simulator's packets come in through
+// DataPacketStringPacket as simulated.
 
 #include "order/FrmMainPorts.h"
 #include "platform/Timer.h"
@@ -64,7 +67,13 @@ public:
     // ---- Event handlers (public so tests and the simulator can drive them) ----------------
     void TimerPollingTimer();
     void TimerTIMEOUTTimer();
-    void DataPacketStringPacket(const QByteArray& Data);
+    // simulated: injected by the controller simulator; the record and every log line it
+    // causes are marked so.
+    void DataPacketStringPacket(const QByteArray& Data, bool simulated = false);
+    // The simulator stands in for the line: the poll timer transmits even without a port,
+    // to the simulator only (nothing is written, no time-out counts).
+    void SetSimulatorLine(bool on) { simulatorLine_ = on; }
+    bool SimulatorLine() const { return simulatorLine_; }
 
     // ---- State read by tests and the monitor ---------------------------------------------
     const dvx::PollSchedule& Schedule() const { return schedule_; }
@@ -111,6 +120,7 @@ private:
     int baud_ = 9600;
     bool lost_ = false;
     bool destroyed_ = false;
+    bool simulatorLine_ = false;
 };
 
 }  // namespace korvel

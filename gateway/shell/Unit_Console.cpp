@@ -69,10 +69,11 @@ void DebugLog::setHandOffToMainThread(bool on)
     handOffChanged_.notify_all();
 }
 
-void DebugLog::write(const QString& text, bool lineEnd)
+void DebugLog::write(const QString& original, bool lineEnd)
 {
     if (!console_ && !saveFile_)
         return;
+    const QString text = SimulatedTraffic::active() ? QStringLiteral("SIM:") + original : original;
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != thread() && thread()->isRunning()) {
         handToMainThread(text, lineEnd);
@@ -186,6 +187,28 @@ void WriteLogIf(bool enabled, const QString& text)
 void WriteLogNoLineEnd(const QString& text)
 {
     DebugLog::instance().write(text, false);
+}
+
+namespace {
+thread_local int simulatedDepth = 0;
+}
+
+SimulatedTraffic::SimulatedTraffic(bool on)
+    : on_(on)
+{
+    if (on_)
+        ++simulatedDepth;
+}
+
+SimulatedTraffic::~SimulatedTraffic()
+{
+    if (on_)
+        --simulatedDepth;
+}
+
+bool SimulatedTraffic::active()
+{
+    return simulatedDepth > 0;
 }
 
 }  // namespace korvel

@@ -79,6 +79,21 @@ private:
 };
 
 void WriteLog(const QString& text);
+
+// While one lives on a thread, every debug-log line that thread writes starts with
+// "SIM:": traffic the controller simulator injects is told from real traffic in the log,
+// although it runs through the same code. Nests.
+class SimulatedTraffic {
+public:
+    explicit SimulatedTraffic(bool on = true);
+    ~SimulatedTraffic();
+    SimulatedTraffic(const SimulatedTraffic&) = delete;
+    SimulatedTraffic& operator=(const SimulatedTraffic&) = delete;
+    static bool active();
+
+private:
+    bool on_;
+};
 // An 8-bit text in the local encoding.
 void WriteLogA(const QByteArray& text);
 // Only when the caller's own switch is set.

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "shell/UnitUserGlobalIniDatei.h"
+#include "shell/Unit_Console.h"
 #include "wlan/DvxngAnswer.h"
 #include "wlan/KordalOrders.h"
 #include "wlan/KordalRegistry.h"
@@ -211,7 +212,12 @@ void TFormUDP::ReceiveDatagram(const QByteArray& bytes, const QHostAddress& send
     record.Simulation = false;
     record.Debug = host_.DebugWlan();
     record.KOMM = QStringLiteral("UDP");
+    host_.JYX_DatenVonPCEmpfangen(text);
+    StartUdpData(record);
+}
 
+bool TFormUDP::StartUdpData(const TOrderClass& record)
+{
     const QDateTime now = Clock::now();
     const bool queued = decodePool_.trySubmit([this, record, now] {
         UdpDataResult result = DecodeUdpData(record, now);
@@ -220,13 +226,17 @@ void TFormUDP::ReceiveDatagram(const QByteArray& bytes, const QHostAddress& send
         QMetaObject::invokeMethod(
             this, [this, result] { OnDecoded(result); }, Qt::QueuedConnection);
     });
-    if (!queued)
-        Drops.drop(QStringLiteral("Warteschlange voll"), from);
+    if (!queued) {
+        SimulatedTraffic mark(record.Simulation);
+        Drops.drop(QStringLiteral("Warteschlange voll"), record.ClientIP);
+    }
+    return queued;
 }
 
 void TFormUDP::OnDecoded(const UdpDataResult& result)
 {
     TOrderClass record = result.record;
+    SimulatedTraffic mark(record.Simulation);
     if (result.kind != UdpDataResult::Kind::Dropped && host_.ListViewKordal().count() >= MaxKordalUnits &&
         host_.ListViewKordal().findCaption(record.DispenserNummer) < 0) {
         Drops.drop(QStringLiteral("Geräteliste voll"),
@@ -458,10 +468,13 @@ void TFormUDP::AUFTRAGSFREIGABE(TOrderClass record)
     const ListView& registry = host_.ListViewKordal();
     const int row = registry.findCaption(record.DispenserNummer);
     record.ClientIP = row >= 0 ? registry.item(row).subItem(KordalColumn::IP) : QString();
-    Explore(QStringLiteral("DispenserNummer=") + record.DispenserNummer + QStringLiteral(" ServerIP=") +
-            record.ServerIP + QStringLiteral(" ClientIP=") + record.ClientIP + QStringLiteral(" Auftragsnummer=") +
-            record.Auftragsnummer + QStringLiteral(" Position=") + record.DispenserPosition +
-            QStringLiteral(" Freigabe=") + QString::number(record.Freigabe) + QLatin1Char('/') + record.FreigabeStatus);
+    const QString details = QStringLiteral("DispenserNummer=") + record.DispenserNummer + QStringLiteral(" ServerIP=") +
+                            record.ServerIP + QStringLiteral(" ClientIP=") + record.ClientIP +
+                            QStringLiteral(" Auftragsnummer=") + record.Auftragsnummer + QStringLiteral(" Position=") +
+                            record.DispenserPosition + QStringLiteral(" Freigabe=") + QString::number(record.Freigabe) +
+                            QLatin1Char('/') + record.FreigabeStatus;
+    Explore(details);
+    host_.RichEditAddRxStringCR(details);
     record.Telegramm = 9;
     record.Debug = host_.DEBUG();
     Dump(QString(), record);
@@ -586,6 +599,7 @@ void TFormUDP::SendTCP(TOrderClass record)
     if (!record.Auftragsnummer.isEmpty())
         WriteLog(record.Job + QStringLiteral(":Auftragsnummer=") + record.Auftragsnummer);
     const QString line = AnswerLine(record);
+    host_.JYX_DatenVonPCEmpfangen(line);
     const bool queued = answerPool_.trySubmit([this, record, line] {
         const SendTcpOutcome outcome = answerSender_(record.ClientIP, record.ClientPort, line);
         QMetaObject::invokeMethod(
@@ -604,6 +618,7 @@ void TFormUDP::AnswerFinished(const TOrderClass& sent, const QString& line, bool
                               const QString& error)
 {
     TOrderClass record = sent;
+    SimulatedTraffic mark(record.Simulation);
     if (!connected) {
         WriteLog(QStringLiteral("SendTCP.Execute.Exception:Auftragsnummer=") + record.Auftragsnummer +
                  QStringLiteral(" ") + error);
@@ -615,6 +630,8 @@ void TFormUDP::AnswerFinished(const TOrderClass& sent, const QString& line, bool
     record.Job = written ? QStringLiteral("SendTCP.MyTCPClientConnected:Senden")
                          : QStringLiteral("SendTCP.MyTCPClientConnected:Exception");
     Dump(QString(), record);
+    if (written)
+        host_.RichEditAddRxStringCR(line);
     if (record.Debug)
         Explore(line + QStringLiteral(" -> ") + record.FreigabeGrund);
     emit AnswerDone(line, written);

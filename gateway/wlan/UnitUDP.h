@@ -98,6 +98,9 @@ public:
     // ---- Main-thread steps (public: tests drive them as the socket and workers would) -----
     void IdUDPServerUDPRead();
     void ReceiveDatagram(const QByteArray& bytes, const QHostAddress& sender, quint16 senderPort);
+    // TUdpData: decodes the record's Daten on a worker, then OnDecoded. Also the entry of
+    // the controller simulator (record.Simulation set). False when the queue is full.
+    bool StartUdpData(const TOrderClass& record);
     void OnDecoded(const UdpDataResult& result);
     void AddKordalData(TOrderClass record);
     // Messages 2 and 3: the unit's quality into the record; unknown units are added.

@@ -37,6 +37,11 @@ public:
     virtual void SetStatusPanel(int panel, const QString& text) = 0;
     // The WLAN order date label of the gateway tab.
     virtual void ClearWlanOrderLabel() = 0;
+
+    // The controller simulator's pane: every message received or sent (shown while it
+    // simulates a WLAN unit), and release details and sent answers (always shown).
+    virtual void JYX_DatenVonPCEmpfangen(const QString& /*Daten*/) {}
+    virtual void RichEditAddRxStringCR(const QString& /*st*/) {}
 };
 
 }  // namespace korvel
