@@ -5,12 +5,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeView>
@@ -108,6 +111,32 @@ QLineEdit* BindEdit(TEdit* control, QWidget* parent)
 QGroupBox* BindGroupBox(TControl* control, QWidget* parent)
 {
     return follow(control, new QGroupBox(parent), [](QGroupBox* w, const QString& text) { w->setTitle(text); });
+}
+
+QGroupBox* BindRadioGroup(TComboBox* control, QWidget* parent, Qt::Orientation orientation)
+{
+    auto* box = new QGroupBox(parent);
+    auto* layout = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, box);
+    auto* buttons = new QButtonGroup(box);
+    follow(control, box, [control, buttons, layout](QGroupBox* w, const QString& title) {
+        w->setTitle(title);
+        const QStringList& items = control->Items();
+        while (buttons->buttons().size() < items.size()) {
+            auto* radio = new QRadioButton(w);
+            buttons->addButton(radio, static_cast<int>(buttons->buttons().size()));
+            layout->addWidget(radio);
+        }
+        for (QAbstractButton* radio : buttons->buttons()) {
+            const int i = buttons->id(radio);
+            radio->setHidden(i >= items.size());
+            if (i < items.size())
+                radio->setText(items[i]);
+            const QSignalBlocker block(radio);
+            radio->setChecked(i == control->ItemIndex());
+        }
+    });
+    QObject::connect(buttons, &QButtonGroup::idClicked, control, &TComboBox::select);
+    return box;
 }
 
 QPlainTextEdit* BindMemo(TMemo* control, QWidget* parent)

@@ -27,6 +27,8 @@ QCheckBox* BindCheckBox(TCheckBox* control, QWidget* parent);
 QComboBox* BindComboBox(TComboBox* control, QWidget* parent);
 QLineEdit* BindEdit(TEdit* control, QWidget* parent);
 QGroupBox* BindGroupBox(TControl* control, QWidget* parent);
+// A radio group: a titled box with one radio button per item, in a row or a column.
+QGroupBox* BindRadioGroup(TComboBox* control, QWidget* parent, Qt::Orientation orientation = Qt::Vertical);
 // A memo keeps its view where it is while the model appends without scrolling.
 QPlainTextEdit* BindMemo(TMemo* control, QWidget* parent);
 QTreeView* BindListView(ListView* list, QWidget* parent);

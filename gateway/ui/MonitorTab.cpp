@@ -77,6 +77,7 @@ QWidget* BuildMonitorTab(TFormMain& form)
     for (TCheckBox* box : {form.CheckBoxAutoScrolling, form.CheckBoxHintText, form.CheckBoxSaveLOG})
         buttons->addWidget(BindCheckBox(box, page));
     buttons->addStretch();
+    buttons->addWidget(BindButton(form.ButtonSimulator, page));
     layout->addLayout(buttons);
 
     auto* switches = new QHBoxLayout;

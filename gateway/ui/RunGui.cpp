@@ -5,6 +5,7 @@
 #include "shell/StopSignals.h"
 #include "shell/Unit_Console.h"
 #include "ui/MainWindow.h"
+#include "ui/SimulationWindow.h"
 #include "ui/OrderListWindow.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WlanWindows.h"
@@ -32,6 +33,7 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     {
         MainWindow window(form);
         InstallWlanWindows(window, program);
+        BuildSimulationWindow(window, program.simulation());
         OrderListWindow orders(program.servicesForm(), &window);
         QObject::connect(&program.startOnce(), &StartOnce::raiseRequested, &window, &MainWindow::raiseWindow);
         InstallStopSignals([&form] { form.CloseWithoutQuestion(); });
