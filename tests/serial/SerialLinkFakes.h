@@ -3,6 +3,7 @@
 
 #include "order/OrderHeartPort.h"
 #include "serial/SerialLinkHost.h"
+#include "shell/Unit_Console.h"
 
 #include <QStringList>
 
@@ -28,10 +29,14 @@ public:
     bool PROG_START() const override { return progStart; }
     bool RVLNETWORKCONNECTION() const override { return network; }
     QString DirUserData() const override { return dir; }
-    void WriteLog(const QString& text) override { log << text; }
+    // Lines written while simulated traffic is handled carry the mark the debug log adds.
+    void WriteLog(const QString& text) override
+    {
+        log << (SimulatedTraffic::active() ? QStringLiteral("SIM:") : QString()) + text;
+    }
     void WriteOrderRecordLog(const QString& title, const TOrderClass& record) override
     {
-        log << title + QStringLiteral(":record ") + record.Job;
+        WriteLog(title + QStringLiteral(":record ") + record.Job + (record.Simulation ? " Simulation" : ""));
     }
     void DEBUGAUSGABE(const QString& text) override { monitor << text; }
     void STATUSAUSGABE(const QString& text) override { status << text; }
@@ -55,6 +60,7 @@ public:
     bool storeAtOnce = true;
     std::vector<std::function<void()>> pendingStores;
     std::function<void(const HeartCall&)> onCall;
+    TOrderClass lastRecord;
 
     int count(const QString& what) const
     {
@@ -65,8 +71,9 @@ public:
     }
     void AUFTRAGSABFRAGE(const QString& Order, double Abgabemenge, const QString& TerminalAdresse,
                          const QString& Stelle, const QString& Quality, const QString& Username,
-                         const QString& Position, const QString& KOMM, TOrderClass) override
+                         const QString& Position, const QString& KOMM, TOrderClass LOrderClass) override
     {
+        lastRecord = LOrderClass;
         record({QStringLiteral("ABFRAGE"),
                 {Order, TerminalAdresse, Stelle, Quality, Username, Position, KOMM},
                 Abgabemenge});
