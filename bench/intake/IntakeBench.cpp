@@ -2,7 +2,7 @@
 // (services form, WmQov, AddList, ListViewRVL, release check at the update end) against a
 // bare library client that reads and drops the same records, measured in the same run.
 // Also reports the main thread's CPU share of the intake and the longest pause of its loop.
-#include "netman.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
 #include "../RawOrderQuery.h"
 
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 using namespace korvel;
 
@@ -124,18 +123,7 @@ int main(int argc, char** argv)
     netman::PeerOptions options;
     options.address = "127.77.0.1";
     options.inbox = "/tmp";
-    netman::OrderBook book;
-    std::string error;
-    if (!book.parse(orderBook(), error)) {
-        std::fprintf(stderr, "order book: %s\n", error.c_str());
-        return 1;
-    }
-    netman::NetmanPeer peer(options, std::move(book));
-    if (!peer.start(error)) {
-        std::fprintf(stderr, "peer: %s\n", error.c_str());
-        return 1;
-    }
-    std::thread peerThread([&] { peer.run(); });
+    const testing::LoopbackPeer peer(orderBook(), options);
 
     // Best of two each: the first query also warms the peer and the allocator.
     const RawOrderQuery rawQuery{u"PLAX_00001", u"KORVEL-ORDER-SERVICE", u"*"};
@@ -143,8 +131,6 @@ int main(int argc, char** argv)
     GatewayRun gateway = gatewayIntake();
     if (const GatewayRun second = gatewayIntake(); second.wallMs < gateway.wallMs)
         gateway = second;
-    peer.stop();
-    peerThread.join();
 
     std::printf("intake of %d positions over loopback until the update end is handled:\n", Positions);
     std::printf("  bare library client (baseline)  %8.1f ms\n", raw);
