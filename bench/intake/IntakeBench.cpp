@@ -4,6 +4,7 @@
 // Also reports the main thread's CPU share of the intake and the longest pause of its loop.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "../LoopPauseMeter.h"
 #include "../RawOrderQuery.h"
 
 #include "netclient/FrmVelmar.h"
@@ -84,26 +85,19 @@ GatewayRun gatewayIntake()
         wait.processEvents(QEventLoop::WaitForMoreEvents);
     form.RVLNETWORKCONNECTION = true;
 
-    // A 10 ms tick stands for the window's repaints: its longest gap is the loop's longest pause.
     GatewayRun run;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        run.longestPauseMs = std::max(run.longestPauseMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
+    LoopPauseMeter pauses;
     QElapsedTimer clock;
     const double cpuBefore = threadCpuMs();
     clock.start();
-    sinceTick.start();
-    tick.start(10);
+    pauses.start();
     form.GetAllOrderFromRVL();
     while (form.StatusBar1->panel(0) != QLatin1String("UPDATE END"))
         wait.processEvents(QEventLoop::WaitForMoreEvents);
     run.wallMs = clock.nsecsElapsed() / 1e6;
     run.cpuMs = threadCpuMs() - cpuBefore;
-    tick.stop();
+    pauses.stop();
+    run.longestPauseMs = pauses.longestMs();
     run.rows = form.ListViewRVL.count();
     form.ListViewRVL.clear();
     velmar.SetWmQov({});

@@ -4,6 +4,7 @@
 // against a plain sort of the same texts; and the longest pause of the event loop.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "../LoopPauseMeter.h"
 #include "../RawOrderQuery.h"
 
 #include "netclient/FrmVelmar.h"
@@ -84,17 +85,9 @@ ControlRun controlQuery(const QString& folder)
     form.QovControl31->OnQueryEnd = [&](TQovControl3*, int) { queryEnded = true; };
     waitUntil([&] { return connected; });
 
-    // A 10 ms tick stands for the window's repaints: its longest gap is the loop's longest pause.
     ControlRun run;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        run.longestPauseMs = std::max(run.longestPauseMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    tick.start(10);
+    LoopPauseMeter pauses;
+    pauses.start();
     QElapsedTimer clock;
     clock.start();
     form.QovControl31->QueryOrder(QString(), -5);
@@ -109,7 +102,8 @@ ControlRun controlQuery(const QString& folder)
     window.model()->flush();
     window.grid()->viewport()->repaint();
     run.resortMs = clock.nsecsElapsed() / 1e6;
-    tick.stop();
+    pauses.stop();
+    run.longestPauseMs = pauses.longestMs();
     run.sorted = true;
     for (int row = 2; row < form.DrawGrid1->RowCount(); ++row)
         run.sorted =
