@@ -2,8 +2,9 @@
 // (services form, WmQov, AddList, ListViewRVL, release check at the update end) against a
 // bare library client that reads and drops the same records, measured in the same run.
 // Also reports the main thread's CPU share of the intake and the longest pause of its loop.
-#include "netman.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "../LoopPauseMeter.h"
 #include "../RawOrderQuery.h"
 
 #include "netclient/FrmVelmar.h"
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 using namespace korvel;
 
@@ -85,26 +85,19 @@ GatewayRun gatewayIntake()
         wait.processEvents(QEventLoop::WaitForMoreEvents);
     form.RVLNETWORKCONNECTION = true;
 
-    // A 10 ms tick stands for the window's repaints: its longest gap is the loop's longest pause.
     GatewayRun run;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        run.longestPauseMs = std::max(run.longestPauseMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
+    LoopPauseMeter pauses;
     QElapsedTimer clock;
     const double cpuBefore = threadCpuMs();
     clock.start();
-    sinceTick.start();
-    tick.start(10);
+    pauses.start();
     form.GetAllOrderFromRVL();
     while (form.StatusBar1->panel(0) != QLatin1String("UPDATE END"))
         wait.processEvents(QEventLoop::WaitForMoreEvents);
     run.wallMs = clock.nsecsElapsed() / 1e6;
     run.cpuMs = threadCpuMs() - cpuBefore;
-    tick.stop();
+    pauses.stop();
+    run.longestPauseMs = pauses.longestMs();
     run.rows = form.ListViewRVL.count();
     form.ListViewRVL.clear();
     velmar.SetWmQov({});
@@ -124,18 +117,7 @@ int main(int argc, char** argv)
     netman::PeerOptions options;
     options.address = "127.77.0.1";
     options.inbox = "/tmp";
-    netman::OrderBook book;
-    std::string error;
-    if (!book.parse(orderBook(), error)) {
-        std::fprintf(stderr, "order book: %s\n", error.c_str());
-        return 1;
-    }
-    netman::NetmanPeer peer(options, std::move(book));
-    if (!peer.start(error)) {
-        std::fprintf(stderr, "peer: %s\n", error.c_str());
-        return 1;
-    }
-    std::thread peerThread([&] { peer.run(); });
+    const testing::LoopbackPeer peer(orderBook(), options);
 
     // Best of two each: the first query also warms the peer and the allocator.
     const RawOrderQuery rawQuery{u"PLAX_00001", u"KORVEL-ORDER-SERVICE", u"*"};
@@ -143,8 +125,6 @@ int main(int argc, char** argv)
     GatewayRun gateway = gatewayIntake();
     if (const GatewayRun second = gatewayIntake(); second.wallMs < gateway.wallMs)
         gateway = second;
-    peer.stop();
-    peerThread.join();
 
     std::printf("intake of %d positions over loopback until the update end is handled:\n", Positions);
     std::printf("  bare library client (baseline)  %8.1f ms\n", raw);

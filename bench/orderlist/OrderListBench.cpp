@@ -2,8 +2,9 @@
 // the list is sorted and shown in its window, against a bare library client that reads and
 // drops the same records, measured in the same run; then a re-sort by another column
 // against a plain sort of the same texts; and the longest pause of the event loop.
-#include "netman.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "../LoopPauseMeter.h"
 #include "../RawOrderQuery.h"
 
 #include "netclient/FrmVelmar.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 using namespace korvel;
 
@@ -85,17 +85,9 @@ ControlRun controlQuery(const QString& folder)
     form.QovControl31->OnQueryEnd = [&](TQovControl3*, int) { queryEnded = true; };
     waitUntil([&] { return connected; });
 
-    // A 10 ms tick stands for the window's repaints: its longest gap is the loop's longest pause.
     ControlRun run;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        run.longestPauseMs = std::max(run.longestPauseMs, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    tick.start(10);
+    LoopPauseMeter pauses;
+    pauses.start();
     QElapsedTimer clock;
     clock.start();
     form.QovControl31->QueryOrder(QString(), -5);
@@ -110,7 +102,8 @@ ControlRun controlQuery(const QString& folder)
     window.model()->flush();
     window.grid()->viewport()->repaint();
     run.resortMs = clock.nsecsElapsed() / 1e6;
-    tick.stop();
+    pauses.stop();
+    run.longestPauseMs = pauses.longestMs();
     run.sorted = true;
     for (int row = 2; row < form.DrawGrid1->RowCount(); ++row)
         run.sorted =
@@ -148,18 +141,7 @@ int main(int argc, char** argv)
     options.address = PeerAddress;
     options.inbox = "/tmp";
     options.logRecords = false;
-    netman::OrderBook book;
-    std::string error;
-    if (!book.parse(orderBook(), error)) {
-        std::fprintf(stderr, "order book: %s\n", error.c_str());
-        return 1;
-    }
-    netman::NetmanPeer peer(options, std::move(book));
-    if (!peer.start(error)) {
-        std::fprintf(stderr, "peer: %s\n", error.c_str());
-        return 1;
-    }
-    std::thread peerThread([&] { peer.run(); });
+    const testing::LoopbackPeer peer(orderBook(), options);
 
     QTemporaryDir folder;
     // Best of two each: the first query also warms the peer and the allocator.
@@ -169,8 +151,6 @@ int main(int argc, char** argv)
     if (const ControlRun second = controlQuery(folder.path()); second.queryMs < control.queryMs)
         control = second;
     const double plain = std::min(plainSortMs(), plainSortMs());
-    peer.stop();
-    peerThread.join();
 
     std::printf("order list control, query of %d orders over loopback until sorted and shown:\n", Orders);
     std::printf("  bare library client (baseline)   %8.1f ms\n", raw);

@@ -68,18 +68,42 @@ void ApplyLanguageToControls(const QList<QObject*>& forms, const LanguageTexts& 
     }
 }
 
+namespace {
+
+// A language file from an earlier version lacks the texts added since: add them and keep
+// every text the workshop has (its own wording stays).
+bool AddMissingTexts(const QString& shipped, const QString& target)
+{
+    IniFile source(shipped), installed(target);
+    if (!source.load() || !installed.load())
+        return false;
+    bool added = false;
+    for (const QString& section : source.sections())
+        for (const QString& key : source.keys(section))
+            if (!installed.valueExists(section, key))
+                added = installed.writeString(section, key, source.readString(section, key)) || added;
+    return !added || installed.save();
+}
+
+bool CopyShippedFile(const QString& shipped, const QString& target)
+{
+    // QFile::copy keeps the resource's read-only mode; the database set-up writes keys later.
+    return QFile::copy(shipped, target) &&
+           QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+}  // namespace
+
 QStringList InstallLanguageFiles(const QString& speechFolder)
 {
     QStringList failed;
     QDir().mkpath(speechFolder);
     for (const char* name : {"DE.ini", "EN.ini"}) {
         const QString target = speechFolder + QString::fromLatin1(name);
-        if (QFile::exists(target))
-            continue;
         const QString shipped = QStringLiteral(":/korvel/data/") + QString::fromLatin1(name);
-        // QFile::copy keeps the resource's read-only mode; the database set-up writes keys later.
-        if (!QFile::copy(shipped, target) ||
-            !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        const bool done =
+            QFile::exists(target) ? AddMissingTexts(shipped, target) : CopyShippedFile(shipped, target);
+        if (!done)
             failed << target;
     }
     return failed;

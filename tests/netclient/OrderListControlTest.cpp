@@ -175,8 +175,11 @@ TEST_F(OrderListControl, IniErrorsShowTheirMessageAndLeaveTheControlInactive)
 
 TEST_F(OrderListControl, IniFileGivesTheServicesAndTheirRoles)
 {
-    TQovControl3 control;
-    control.setIniFile(iniPath());
+    // A manager to talk to: without one the freed services' engines would wait for discovery
+    // past the end of the test.
+    LoopbackPeer peer;
+    auto owned = makeControl(peer.address(), log);
+    TQovControl3& control = *owned;
     control.setActive(true);
     ASSERT_TRUE(control.Active());
     EXPECT_EQ(control.DLoc(), "BRAX-00003");

@@ -165,11 +165,12 @@ TEST_F(LanguageFiles, ApplySetsCaptionsAndHintsOnlyWhereTheKindShowsOne)
     EXPECT_EQ(missing.Hint(), "Error");
 }
 
-TEST_F(LanguageFiles, InstallCopiesShippedFilesOnlyWhereMissing)
+TEST_F(LanguageFiles, InstallKeepsTheWorkshopsTextsAndAddsTheMissingOnes)
 {
     writeFile(folders.DirUserSpeechFiles + "DE.ini", "[INDEX]\n300=Eigener Text\n");
     EXPECT_TRUE(InstallLanguageFiles(folders.DirUserSpeechFiles).isEmpty());
     EXPECT_EQ(Sprachtext("DE", 300), "Eigener Text");
+    EXPECT_NE(Sprachtext("DE", 301), "Error") << "a text added since the file was installed";
     EXPECT_EQ(Sprachtext("EN", 300), "Connect");
     EXPECT_TRUE(IniSchreibenDatei(LanguageFilePath("EN"), "INDEX", "5080", "( 1..22 signs )"));
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -23,13 +24,21 @@ using korvel::test::pumpUntil;
 
 class LoopbackPeer {
 public:
-    explicit LoopbackPeer(const std::string& orderBook = {})
+    // A random 127.x.y.z address, so tests running side by side never meet the same peer.
+    static netman::PeerOptions randomAddress()
     {
         std::random_device rd;
-        options_.address = "127." + std::to_string(1 + rd() % 253) + "." + std::to_string(rd() % 256) + "." +
-                           std::to_string(1 + rd() % 254);
-        options_.port = 23232;
-        options_.inbox = "/tmp";
+        netman::PeerOptions options;
+        options.address = "127." + std::to_string(1 + rd() % 253) + "." + std::to_string(rd() % 256) + "." +
+                          std::to_string(1 + rd() % 254);
+        options.port = 23232;
+        options.inbox = "/tmp";
+        return options;
+    }
+
+    explicit LoopbackPeer(const std::string& orderBook = {}, netman::PeerOptions options = randomAddress())
+        : options_(std::move(options))
+    {
         netman::OrderBook book;
         std::string error;
         if (!orderBook.empty() && !book.parse(orderBook, error))

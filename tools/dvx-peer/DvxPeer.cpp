@@ -32,6 +32,15 @@ void DvxPeer::runScript(std::vector<ScriptStep> steps)
     stepTimer_.start(0);
 }
 
+void DvxPeer::appendSteps(std::vector<ScriptStep> steps)
+{
+    const bool idle = !stepTimer_.isActive() && nextStep_ == script_.size();
+    for (ScriptStep& step : steps)
+        script_.push_back(std::move(step));
+    if (idle && !quit_)
+        stepTimer_.start(0);
+}
+
 void DvxPeer::nextStep()
 {
     while (nextStep_ < script_.size()) {
@@ -41,6 +50,7 @@ void DvxPeer::nextStep()
             return;
         }
         if (step.kind == ScriptStep::Kind::Quit) {
+            quit_ = true;
             emit quitRequested();
             return;
         }

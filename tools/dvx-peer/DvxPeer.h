@@ -26,6 +26,9 @@ public:
     // Log every telegram and answer, not only violations and script steps.
     void setLogTelegrams(bool on) { logTelegrams_ = on; }
     void runScript(std::vector<ScriptStep> steps);
+    // Steps that arrive later (the control channel): they run after the steps still
+    // waiting, their waits included.
+    void appendSteps(std::vector<ScriptStep> steps);
 
     int violations() const { return violations_; }
     int telegrams() const { return telegrams_; }
@@ -53,6 +56,7 @@ private:
     int64_t lineBusyUntilUs_ = 0;
     std::vector<ScriptStep> script_;
     size_t nextStep_ = 0;
+    bool quit_ = false;
     QTimer stepTimer_;
 };
 

@@ -1,11 +1,13 @@
 // dvx-peer: stands in for up to 36 DVX controllers on one RS-485 line.
 //
-//   dvx-peer [--port DEVICE] [--baud N] [--controllers 1:t,2:i] [--script FILE] [--verbose]
+//   dvx-peer [--port DEVICE] [--baud N] [--controllers 1:t,2:i] [--script FILE] [--control] [--verbose]
 //   dvx-peer --demo
 //
 // Without --port it opens a pseudo-terminal and prints the device path for the
-// gateway as its first output line.
+// gateway as its first output line. With --control, script steps written to its standard
+// input run as they arrive, after the script.
 
+#include "ControlChannel.h"
 #include "ControllerLine.h"
 #include "DemoMaster.h"
 #include "DvxPeer.h"
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 using namespace korvel::dvxpeer;
 
@@ -119,6 +122,7 @@ int main(int argc, char** argv)
         {"baud", "Pace answers by the line's byte time at this rate (and set a real port to it).", "rate"},
         {"controllers", "Controllers as ADDRESS:FORM list, FORM t (four points) or i (list).", "list", "1:t"},
         {"script", "Script of mechanics' actions (see PeerScript.h).", "file"},
+        {"control", "Take further script steps from standard input, one per line, as they arrive."},
         {"verbose", "Log every telegram and answer."},
         {"demo", "Run the built-in demonstration with a stand-in gateway and end."},
     });
@@ -163,6 +167,12 @@ int main(int argc, char** argv)
     QObject::connect(&peer, &DvxPeer::quitRequested, &app, &QCoreApplication::quit);
     QObject::connect(&port, &LinePort::failed, [](const QString& t) { Print("line: " + t); });
     peer.runScript(std::move(steps));
+    std::unique_ptr<ControlChannel> control;
+    if (parser.isSet("control")) {
+        control = std::make_unique<ControlChannel>();
+        QObject::connect(control.get(), &ControlChannel::stepsArrived, &peer, &DvxPeer::appendSteps);
+        QObject::connect(control.get(), &ControlChannel::logLine, [](const QString& t) { Print(t); });
+    }
     app.exec();
     return peer.violations() == 0 ? 0 : 1;
 }
