@@ -549,6 +549,8 @@ void TFormUDP::StoreResolved(const QString& key)
         return;
     const PendingStore store = std::move(*it);
     pendingStores_.erase(it);
+    // Runs when the store is confirmed, outside the simulator's call: mark its lines here.
+    SimulatedTraffic mark(!store.acknowledgements.empty() && store.acknowledgements.front().Simulation);
     if (!store.found) {
         WriteLog(QStringLiteral("AbgabedatenSicherung:Auftrag nicht aktiv, keine Quittung"));
         return;

@@ -7,12 +7,15 @@
 #include "app/ProgramEntry.h"
 #include "platform/IniFile.h"
 #include "platform/SqliteDatabase.h"
+#include "shell/Unit_Console.h"
 
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +62,13 @@ protected:
         GatewayOptions options;
         options.headless = true;
         options.dataRoot = root.path();
-        options.logConsole = qEnvironmentVariableIsSet("SIM_LOG");
+        options.logConsole = true;
+        const bool echo = qEnvironmentVariableIsSet("SIM_LOG");
+        DebugLog::instance().setConsoleSink([this, echo](const QByteArray& line) {
+            logLines << QString::fromUtf8(line).trimmed();
+            if (echo)
+                std::fputs(line.constData(), stderr);
+        });
         program = std::make_unique<GatewayProgram>(options);
         ASSERT_TRUE(program->start());
         form().NetworkQuery = [] { return NetworkState::Lan; };
@@ -80,6 +89,16 @@ protected:
             form().WaitForStoredDispensings();
             program->stop();
         }
+        DebugLog::instance().setConsoleSink({});
+    }
+    // Debug-log lines containing text, without their time stamp.
+    QStringList logged(const QString& text) const
+    {
+        QStringList found;
+        for (const QString& line : logLines)
+            if (line.contains(text))
+                found << line.section(':', 3);
+        return found;
     }
 
     TFormMain& form() { return program->form(); }
@@ -110,6 +129,7 @@ protected:
     QTcpServer answers;
     QByteArray answerText;
     std::unique_ptr<GatewayProgram> program;
+    QStringList logLines;
 };
 
 TEST_F(SimulationRoad, SimulatedDvxControllerIsReleasedDispensesAndIsReportedAndStored)
@@ -165,6 +185,14 @@ TEST_F(SimulationRoad, SimulatedKordalMeterIsReleasedDispensesAndIsReportedAndSt
     pumpFor(300);
     EXPECT_EQ(peer.countOf("order 4712/1 updated, state F"), 1u);
     EXPECT_EQ(stored("4712").left(2), "1|");
+
+    // The simulated traffic is told from real traffic in the debug log.
+    for (const char* step : {"Sim-Rx: ClientIP:127.0.0.1", "AbgabedatenSicherung:", "RVL_ORDER_MESSAGE->rvl.db"}) {
+        const QStringList lines = logged(step);
+        ASSERT_FALSE(lines.isEmpty()) << step;
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.startsWith("SIM:")) << line.toStdString();
+    }
 }
 
 }  // namespace
