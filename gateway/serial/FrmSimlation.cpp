@@ -208,7 +208,8 @@ void TFormSimulation::SetItems()
         QStringList texts = group->Items();
         texts << QString::fromUtf8(item.text);
         group->setItems(texts);
-        auto* text = new TLabel(group->objectName() + QStringLiteral("Item") + QString::number(index), item.number, this);
+        auto* text =
+            new TLabel(group->objectName() + QStringLiteral("Item") + QString::number(index), item.number, this);
         text->setVisible(false);
         connect(text, &TControl::changed, group, [group, text, index] { group->setItem(index, text->Caption()); });
     }
@@ -260,8 +261,8 @@ void TFormSimulation::UpdateButtons()
 {
     const bool on = SimulationOn();
     const bool dvx = SimulatesDvx();
-    for (TButton* button : {ButtonFreigabeanforderung, ButtonAbgabeOhneFehler, ButtonAbgabeMitFehler,
-                            ButtonAbgabedatenGesichert})
+    for (TButton* button :
+         {ButtonFreigabeanforderung, ButtonAbgabeOhneFehler, ButtonAbgabeMitFehler, ButtonAbgabedatenGesichert})
         button->setEnabled(on);
     // "Abgabe aktiv" is a DVX telegram; with the WLAN link on it has no place to go.
     ButtonAbgabeAktiv->setEnabled(on && RadioGroupConnect->ItemIndex() == Seriell);

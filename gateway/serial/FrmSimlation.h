@@ -82,7 +82,7 @@ public:
     TEdit* const EditAbgabeMitFehler;
     TButton* const ButtonAbgabedatenGesichert;
     TEdit* const EditAbgabedatenGesichert;
-    TLabel* const LabelRx;     // "PC-> Dispenser:"
+    TLabel* const LabelRx;  // "PC-> Dispenser:"
     TMemo* const RichEditRx;
     TButton* const ButtonCopy;  // "copy"
     TButton* const ButtonClr;   // "clr"

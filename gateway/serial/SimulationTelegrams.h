@@ -12,14 +12,14 @@ namespace korvel::sim {
 enum class DvxStatus : char { Request = '1', Active = '2', Finished = '3', FinishedWithError = '4' };
 
 struct DvxFields {
-    QChar address;   // address character of the unit ("0".."Z")
-    QChar point;     // dispensing point character
-    QString order;   // filled with blanks to 11
-    QString position;  // filled with "0" to 4
-    QString quantityMl;  // filled with "0" to 6
+    QChar address;           // address character of the unit ("0".."Z")
+    QChar point;             // dispensing point character
+    QString order;           // filled with blanks to 11
+    QString position;        // filled with "0" to 4
+    QString quantityMl;      // filled with "0" to 6
     QString operatorNumber;  // filled with "0" to 4
-    QString date;    // ddMMyy
-    QString time;    // hhmm
+    QString date;            // ddMMyy
+    QString time;            // hhmm
 };
 
 // The record part P: order, position, quantity, operator, date, time.

@@ -106,10 +106,8 @@ QWidget* telegramGroup(TFormSimulation& s, QWidget* parent)
     QGroupBox* group = BindGroupBox(s.GroupBoxDispenserPC, parent);
     auto* grid = new QGridLayout(group);
     const std::pair<TButton*, TEdit*> rows[] = {
-        {s.ButtonFreigabeanforderung, s.EditFreigabeanforderung},
-        {s.ButtonAbgabeAktiv, s.EditAbgabeAktiv},
-        {s.ButtonAbgabeOhneFehler, s.EditAbgabeOhneFehler},
-        {s.ButtonAbgabeMitFehler, s.EditAbgabeMitFehler},
+        {s.ButtonFreigabeanforderung, s.EditFreigabeanforderung},   {s.ButtonAbgabeAktiv, s.EditAbgabeAktiv},
+        {s.ButtonAbgabeOhneFehler, s.EditAbgabeOhneFehler},         {s.ButtonAbgabeMitFehler, s.EditAbgabeMitFehler},
         {s.ButtonAbgabedatenGesichert, s.EditAbgabedatenGesichert},
     };
     int row = 0;

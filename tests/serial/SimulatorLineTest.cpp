@@ -60,7 +60,8 @@ TEST_F(SimulatorLine, SimulatedPacketIsEvaluatedEvenWhenItEqualsTheLastTransmiss
 
 TEST_F(SimulatorLine, SimulatedRequestReachesTheOrderHeartMarked)
 {
-    const std::string request = std::string("1i1") + "21" + "       4711" + "0001" + "001500" + "0007" + "101226" + "1504";
+    const std::string request =
+        std::string("1i1") + "21" + "       4711" + "0001" + "001500" + "0007" + "101226" + "1504";
     link.DataPacketStringPacket(QByteArray::fromStdString(dvx::FrameTelegram(request)), true);
     ASSERT_EQ(heart.count("ABFRAGE"), 1);
     EXPECT_TRUE(heart.lastRecord.Simulation);

@@ -68,8 +68,8 @@ TEST_F(Simulation, DvxRequestFieldCharacterByCharacter)
     loadOrders();
     form.ListViewAuftragSelect(0);
 
-    const QString expected = QStringLiteral("1") + "i" + "1" + "2" + "1" + "       4711" + "0001" + "001500" + "0007" +
-                             "101226" + "1504";
+    const QString expected =
+        QStringLiteral("1") + "i" + "1" + "2" + "1" + "       4711" + "0001" + "001500" + "0007" + "101226" + "1504";
     EXPECT_EQ(form.EditFreigabeanforderung->Text(), expected);
     EXPECT_EQ(form.LabeledEditStelle1->Text(), "2");
     // "Abgabe aktiv" carries half the ordered quantity; the ends carry all of it.
@@ -87,7 +87,8 @@ TEST_F(Simulation, SendingInjectsTheFramedTelegramWithoutLineEndAndMarksItsLogLi
 
     ASSERT_EQ(host.packets.size(), 1);
     const QByteArray packet = host.packets[0];
-    EXPECT_EQ(packet, QByteArray::fromStdString(dvx::FrameTelegram(form.EditFreigabeanforderung->Text().toStdString())));
+    EXPECT_EQ(packet,
+              QByteArray::fromStdString(dvx::FrameTelegram(form.EditFreigabeanforderung->Text().toStdString())));
     EXPECT_FALSE(packet.endsWith("\r\n")) << "never equal to the gateway's own transmission";
     EXPECT_TRUE(dvx::TelegramChecksumOk(packet.toStdString()));
     ASSERT_EQ(host.log.size(), 3);
@@ -118,7 +119,8 @@ TEST_P(ErrorSimulation, ChangesTheRequestAsNamed)
 {
     const ErrorCase& c = GetParam();
     host.rvl.clear();
-    host.rvl.add(QStringLiteral("4711"), {"12", "QOVTXOM013", "", "O", QStringLiteral("2,000"), QStringLiteral("0,250")});
+    host.rvl.add(QStringLiteral("4711"),
+                 {"12", "QOVTXOM013", "", "O", QStringLiteral("2,000"), QStringLiteral("0,250")});
     choose(TFormSimulation::DVX);
     form.EditMenge->setText(QStringLiteral("1234"));
     form.RadioGroupFehler->select(c.fehler);
@@ -130,14 +132,14 @@ TEST_P(ErrorSimulation, ChangesTheRequestAsNamed)
     EXPECT_EQ(body.mid(20, 6), c.quantity);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllSix, ErrorSimulation,
-    ::testing::Values(ErrorCase{TFormSimulation::OhneFehler, "       4711", "0012", "002000"},
-                      ErrorCase{TFormSimulation::FalscheAuftragNummer, "        471", "0012", "002000"},
-                      ErrorCase{TFormSimulation::FalschePosition, "       4711", "0001", "002000"},
-                      ErrorCase{TFormSimulation::KleineMenge, "       4711", "0012", "001400"},
-                      ErrorCase{TFormSimulation::VorgabeMenge, "       4711", "0012", "001234"},
-                      ErrorCase{TFormSimulation::RestMenge, "       4711", "0012", "001750"}));
+INSTANTIATE_TEST_SUITE_P(AllSix, ErrorSimulation,
+                         ::testing::Values(ErrorCase{TFormSimulation::OhneFehler, "       4711", "0012", "002000"},
+                                           ErrorCase{TFormSimulation::FalscheAuftragNummer, "        471", "0012",
+                                                     "002000"},
+                                           ErrorCase{TFormSimulation::FalschePosition, "       4711", "0001", "002000"},
+                                           ErrorCase{TFormSimulation::KleineMenge, "       4711", "0012", "001400"},
+                                           ErrorCase{TFormSimulation::VorgabeMenge, "       4711", "0012", "001234"},
+                                           ErrorCase{TFormSimulation::RestMenge, "       4711", "0012", "001750"}));
 
 TEST_F(Simulation, RestQuantityIsShownBesideTheField)
 {

@@ -107,15 +107,13 @@ protected:
     {
         return pumpUntil([&] { return sim().RichEditRx->Text().contains(text); }, timeoutMs);
     }
-    int orderRow(const QString& order)
-    {
-        return sim().ListViewAuftrag.findCaption(order);
-    }
+    int orderRow(const QString& order) { return sim().ListViewAuftrag.findCaption(order); }
     QString stored(const QString& order)
     {
         SqliteStatement s = form().Database.main().prepare(
             "SELECT count(*) || '|' || DVX || '|' || POINT || '|' || Volume FROM T_DISPENSING_DATA "
-            "WHERE Ordernumber = '" + order + "'");
+            "WHERE Ordernumber = '" +
+            order + "'");
         return s.step() == SqliteStatement::Step::Row ? s.text(0) : QStringLiteral("<none>");
     }
     bool storedOnce(const QString& order)

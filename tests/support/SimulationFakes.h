@@ -28,7 +28,7 @@ public:
     QLocale locale{QLocale::German, QLocale::Germany};
     QString qualityPoint = QStringLiteral("2");
     int queries = 0;
-    QStringList log;    // lines, "SIM:" in front where the simulated mark was on
+    QStringList log;  // lines, "SIM:" in front where the simulated mark was on
     bool wlanOn = true;
     bool pollingOn = false;
     QByteArrayList packets;

@@ -86,7 +86,8 @@ TEST_F(SimulationWindowTest, RendersInGermanAndEnglish)
         simulation->toggle();
         processEvents();
         ASSERT_TRUE(window->isVisible());
-        EXPECT_EQ(window->windowTitle(), language == QByteArray("DE") ? "Dispenser-Simulation" : "Dispenser simulation");
+        EXPECT_EQ(window->windowTitle(),
+                  language == QByteArray("DE") ? "Dispenser-Simulation" : "Dispenser simulation");
         for (const QString& text : visibleTexts(window))
             EXPECT_NE(text, "Error");
         QStringList radios;
