@@ -159,6 +159,13 @@ TEST_F(SimulationRoad, SimulatedDvxControllerIsReleasedDispensesAndIsReportedAnd
     EXPECT_EQ(stored("4711"), "1|0|3|5.5");  // the DVX column holds the address character
     // Cleared once stored: the "L" telegram to the point.
     EXPECT_TRUE(paneShows(">0L"));
+
+    for (const char* step : {"Freigabeanforderung:0i1", "DVX3_Protokoll:", "RVL_ORDER_MESSAGE->rvl.db"}) {
+        const QStringList lines = logged(step);
+        ASSERT_FALSE(lines.isEmpty()) << step;
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.startsWith("SIM:")) << line.toStdString();
+    }
 }
 
 TEST_F(SimulationRoad, SimulatedKordalMeterIsReleasedDispensesAndIsReportedAndStored)
