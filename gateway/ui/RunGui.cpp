@@ -4,7 +4,9 @@
 #include "shell/ApplicationEvents.h"
 #include "shell/StopSignals.h"
 #include "shell/Unit_Console.h"
+#include "ui/ConnectionCheckPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/Tabs.h"
 #include "ui/SimulationWindow.h"
 #include "ui/OrderListWindow.h"
 #include "ui/WidgetDialogs.h"
@@ -32,6 +34,11 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     int code = 0;
     {
         MainWindow window(form);
+        window.setPageBuilder(form.TabSheetGateway, [&program](TFormMain& f) {
+            QWidget* page = BuildGatewayTab(f);
+            AddConnectionCheckToPage(*page, f, [&program] { return program.ConnectionCheckConfig(); });
+            return page;
+        });
         InstallWlanWindows(window, program);
         BuildSimulationWindow(window, program.simulation());
         OrderListWindow orders(program.servicesForm(), &window);
