@@ -91,6 +91,11 @@ void TFormMain::WmQovOrderService(int event)
         text = QStringLiteral("RVL-CONNECTION LOST");
         StatusBar1->setPanel(0, text);
         WriteLog(QStringLiteral("WmQov:") + text);
+        // Polling held for a query's update end would wait for the whole outage: the end
+        // never comes over a lost link, and the controllers must go on (results are held).
+        TimerPollingStart.setEnabled(false);
+        if (CheckBoxPolling->Checked())
+            StartControllerPolling();
         break;
     case QOV_DATA_WAITING:
         StatusBar1->setPanel(0, QStringLiteral("RVL-CONNECTED"));
