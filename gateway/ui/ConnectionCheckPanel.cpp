@@ -2,10 +2,11 @@
 
 #include "order/FrmMain.h"
 #include "shell/UnitSprachwechsel.h"
+#include "ui/Tabs.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>
-#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -38,16 +39,19 @@ QGroupBox* BuildConnectionCheckGroup(std::function<check::CheckConfig()> config,
     row->addWidget(button);
     row->addStretch();
     layout->addLayout(row);
-    auto* result = new QLabel(group);
+    // The report scrolls inside the page, which has no room to grow.
+    auto* result = new QPlainTextEdit(group);
     result->setObjectName(QStringLiteral("ConnectionCheckResult"));
-    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    result->setReadOnly(true);
     result->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    result->setWordWrap(true);
+    result->setFixedHeight(result->fontMetrics().lineSpacing() * 9 + 12);
+    result->setVisible(false);
     layout->addWidget(result);
 
     QObject::connect(button, &QPushButton::clicked, group, [group, button, result, config, texts] {
         button->setEnabled(false);
-        result->setText(textOr(texts, kRunningText, "Checking ..."));
+        result->setVisible(true);
+        result->setPlainText(textOr(texts, kRunningText, "Checking ..."));
         auto* running = new check::ConnectionCheck(config(), group);
         QObject::connect(running, &check::ConnectionCheck::finished, group,
                          [running, button, result, texts](const check::CheckReport& report) {
@@ -55,7 +59,7 @@ QGroupBox* BuildConnectionCheckGroup(std::function<check::CheckConfig()> config,
                                  const QString t = texts ? texts(number) : QString();
                                  return t == QLatin1String("Error") ? QString() : t;
                              };
-                             result->setText(check::DescribeReport(report, lookup).join(QLatin1Char('\n')));
+                             result->setPlainText(check::DescribeReport(report, lookup).join(QLatin1Char('\n')));
                              result->setStyleSheet(report.ok() ? QString() : QStringLiteral("color: #b00020;"));
                              button->setEnabled(true);
                              running->deleteLater();
@@ -76,6 +80,23 @@ void AddConnectionCheckToPage(QWidget& page, TFormMain& form, std::function<chec
     const int at = layout->count() > 0 && layout->itemAt(layout->count() - 1)->spacerItem() ? layout->count() - 1
                                                                                             : layout->count();
     layout->insertWidget(at, group);
+    // The language label is captioned anew whenever the language changes.
+    QObject::connect(form.LabelLanguage, &TControl::changed, group, [group, texts] {
+        group->setTitle(textOr(texts, kTitleText, "Connection test"));
+        if (auto* button = group->findChild<QPushButton*>(QStringLiteral("ConnectionCheckButton"))) {
+            button->setText(textOr(texts, kButtonText, "Check connections"));
+            button->setToolTip(textOr(texts, kButtonText + 1, ""));
+        }
+    });
+}
+
+std::function<QWidget*(TFormMain&)> GatewayPageWithConnectionCheck(std::function<check::CheckConfig()> config)
+{
+    return [config = std::move(config)](TFormMain& form) {
+        QWidget* page = BuildGatewayTab(form);
+        AddConnectionCheckToPage(*page, form, config);
+        return page;
+    };
 }
 
 }  // namespace korvel

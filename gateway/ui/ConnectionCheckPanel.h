@@ -17,7 +17,11 @@ class TFormMain;
 QGroupBox* BuildConnectionCheckGroup(std::function<check::CheckConfig()> config, std::function<QString(int)> texts,
                                      QWidget* parent);
 
-// Puts the group on a page built by BuildGatewayTab, above its closing stretch.
+// Puts the group on a page built by BuildGatewayTab, above its closing stretch; its texts
+// follow the form's language.
 void AddConnectionCheckToPage(QWidget& page, TFormMain& form, std::function<check::CheckConfig()> config);
+
+// The gateway page with the connection test, for MainWindow::setPageBuilder.
+std::function<QWidget*(TFormMain&)> GatewayPageWithConnectionCheck(std::function<check::CheckConfig()> config);
 
 }  // namespace korvel

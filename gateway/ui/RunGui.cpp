@@ -6,7 +6,6 @@
 #include "shell/Unit_Console.h"
 #include "ui/ConnectionCheckPanel.h"
 #include "ui/MainWindow.h"
-#include "ui/Tabs.h"
 #include "ui/SimulationWindow.h"
 #include "ui/OrderListWindow.h"
 #include "ui/WidgetDialogs.h"
@@ -34,11 +33,8 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     int code = 0;
     {
         MainWindow window(form);
-        window.setPageBuilder(form.TabSheetGateway, [&program](TFormMain& f) {
-            QWidget* page = BuildGatewayTab(f);
-            AddConnectionCheckToPage(*page, f, [&program] { return program.ConnectionCheckConfig(); });
-            return page;
-        });
+        window.setPageBuilder(form.TabSheetGateway,
+                              GatewayPageWithConnectionCheck([&program] { return program.ConnectionCheckConfig(); }));
         InstallWlanWindows(window, program);
         BuildSimulationWindow(window, program.simulation());
         OrderListWindow orders(program.servicesForm(), &window);
