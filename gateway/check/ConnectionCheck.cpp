@@ -589,7 +589,7 @@ void ConnectionCheck::start()
             {Layer::UdpBound, bound, bound ? port : port + QStringLiteral(": the WLAN server is off")});
     } else {
         QUdpSocket socket;
-        const bool bound = socket.bind(QHostAddress::AnyIPv4, config_.udpPort);
+        const bool bound = socket.bind(QHostAddress::AnyIPv4, config_.udpPort, QAbstractSocket::DontShareAddress);
         wlan.layers.push_back(
             {Layer::UdpBound, bound, bound ? port : port + QStringLiteral(": ") + socket.errorString()});
     }
