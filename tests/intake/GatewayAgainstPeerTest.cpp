@@ -2,6 +2,7 @@
 // loopback (fixed address: no discovery leaves the machine).
 // The peer's header first: it has a member named like Qt's emit macro.
 #include "LoopbackPeer.h"
+#include "KeyFingerprint.h"
 
 #include "IntakeFixture.h"
 #include "app/ServicesFormPort.h"
@@ -80,7 +81,9 @@ TEST_F(GatewayAgainstPeer, LogsInRegistersDataServicesAndShowsAllOrders)
 {
     start();
     ASSERT_TRUE(peer.saw("LINK PLAX_00000/BRAX-00002"));
-    EXPECT_EQ(peer.countOf("op=C prio=9 doq=1 diq=1 key=\"KORVEL-ORDER-SERVICE\" resend=1 "
+    EXPECT_EQ(peer.countOf(std::string("op=C prio=9 doq=1 diq=1 ") +
+                           korvel::testing::keyFingerprint("KORVEL-ORDER-SERVICE") +
+                           " resend=1 "
                            "info=\"Oelmanagement Deutsche Braxwell\""),
               1u);
     ASSERT_TRUE(rows(3)) << form.StatusBar1->panel(0).toStdString();
@@ -98,7 +101,9 @@ TEST_F(GatewayAgainstPeer, LogsInRegistersDataServicesAndShowsAllOrders)
         EXPECT_TRUE(peer.saw(std::string("LINK ") + did + "/BRAX-00002"));
     }
     EXPECT_EQ(peer.countOf("op=I"), 4u);
-    EXPECT_EQ(peer.countOf("op=I prio=9 doq=1 diq=1 key=\"KORVEL-DATA-SERVICES\""), 4u);
+    EXPECT_EQ(
+        peer.countOf(std::string("op=I prio=9 doq=1 diq=1 ") + korvel::testing::keyFingerprint("KORVEL-DATA-SERVICES")),
+        4u);
     EXPECT_EQ(peer.countOf("LINK QOVTXOM010"), peer.countOf("LINK QOVTXOM013"));
 
     // One row per position, with the code tables' texts; one READY per record read.

@@ -1,6 +1,7 @@
 // The Korvel program, headless, against netman-peer on its own loopback address: the whole
 // intake as a user's gateway runs it, configured only through its settings file.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "KeyFingerprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +54,10 @@ TEST(HeadlessGateway, LogsInRegistersTheDatabaseQualitiesShowsTheOrdersAndLogsOu
                   {"--headless", "--data-root", root.path(), "--log-file"});
     ASSERT_TRUE(gateway.waitForStarted());
 
-    EXPECT_TRUE(peer.saw("op=C prio=9 doq=1 diq=1 key=\"ORDERKEY-OF-THE-SITE\" resend=1 "
-                         "info=\"Oelmanagement Deutsche Braxwell\"",
+    EXPECT_TRUE(peer.saw(std::string("op=C prio=9 doq=1 diq=1 ") +
+                             korvel::testing::keyFingerprint("ORDERKEY-OF-THE-SITE") +
+                             " resend=1 "
+                             "info=\"Oelmanagement Deutsche Braxwell\"",
                          1, 20000));
     // The installed database configures qualities 011 to 015: their category 010 comes first.
     ASSERT_TRUE(peer.saw("LINK QOVTXOM015/BRAX-00002 t=", 3, 20000)) << "login, announce, logout";

@@ -1,6 +1,7 @@
 // The service component: creation rules, answers without a service, notifications by the
 // hidden window, and a real service against the network-manager peer on loopback.
 #include "LoopbackPeer.h"
+#include "KeyFingerprint.h"
 #include "netclient/QovServiceInfo3.h"
 #include "netclient/QovSimpleService3.h"
 
@@ -164,9 +165,10 @@ TEST(ServiceComponent, LogsInAtThePeerAndDeletesTheServiceOnce)
         s.setActive(true);
         ASSERT_TRUE(pumpUntil([&] { return events.count(QOV_CONNECT) >= 1; }));
         ASSERT_TRUE(peer.saw("LINK PLAX_00000/BRAX-00002"));
-        EXPECT_EQ(
-            peer.countOf("op=C prio=9 doq=1 diq=1 key=\"ABCDEFGHIJ0123456789\" resend=1 info=\"test order service\""),
-            1u);
+        EXPECT_EQ(peer.countOf(std::string("op=C prio=9 doq=1 diq=1 ") +
+                               korvel::testing::keyFingerprint("ABCDEFGHIJ0123456789") +
+                               " resend=1 info=\"test order service\""),
+                  1u);
         EXPECT_EQ(s.GetState(), LOGGED_IN);
         EXPECT_EQ(s.Address(), peer.address());
 

@@ -1,5 +1,6 @@
 // A client that uses only the library's exports, against netman-peer over loopback.
 #include "peer_fixture.h"
+#include "KeyFingerprint.h"
 
 #include <cstdio>
 #include <cstring>
@@ -83,7 +84,9 @@ TEST_F(ServiceOverLoopback, DiscoveryFindsThePeerConnectsAndLogsIn)
     EXPECT_TRUE(peer->countOf("discovery from 127.0.0.1") >= 1);
     EXPECT_EQ(u8(s->GetAddress()), options.address);
     ASSERT_TRUE(peerSaw("LINK QOVTXOM013/BRAX-00002"));
-    EXPECT_EQ(peer->countOf("op=C prio=9 doq=1 diq=1 key=\"key of the service\" resend=1"), 1u);
+    EXPECT_EQ(peer->countOf(std::string("op=C prio=9 doq=1 diq=1 ") +
+                            korvel::testing::keyFingerprint("key of the service") + " resend=1"),
+              1u);
     EXPECT_EQ(s->GetState(), LOGGED_IN);
     EXPECT_TRUE(s->IsReady()) << "the login counts as the first READY";
     EXPECT_EQ(s->SetReady(u'1', 0, 0), 0);

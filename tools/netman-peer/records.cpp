@@ -278,6 +278,22 @@ long recordLength(const uint8_t* p, size_t have)
     }
 }
 
+namespace {
+
+// A service key is a secret: the log shows a fingerprint (FNV-1a over its text) that a test
+// can compare with the key it configured, never the key.
+std::string keyFingerprint(const std::string& key)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : key)
+        hash = (hash ^ c) * 16777619u;
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", hash);
+    return buf;
+}
+
+}  // namespace
+
 std::string describe(const Bytes& rec)
 {
     char id = getChar(rec, 0);
@@ -285,9 +301,9 @@ std::string describe(const Bytes& rec)
     char buf[512];
     switch (id) {
     case 'L':
-        std::snprintf(buf, sizeof buf, "LINK %s op=%c prio=%c doq=%c diq=%c key=\"%s\" resend=%c info=\"%s\"",
+        std::snprintf(buf, sizeof buf, "LINK %s op=%c prio=%c doq=%c diq=%c keyfp=%s resend=%c info=\"%s\"",
                       who.c_str(), getChar(rec, 40), getChar(rec, 41), getChar(rec, 42), getChar(rec, 43),
-                      getText(rec, 44, 20).c_str(), getChar(rec, 64), getText(rec, 79, 75).c_str());
+                      keyFingerprint(getText(rec, 44, 20)).c_str(), getChar(rec, 64), getText(rec, 79, 75).c_str());
         break;
     case 'R':
         std::snprintf(buf, sizeof buf, "READY %s rep=%c since=%s", who.c_str(), getChar(rec, 40),
