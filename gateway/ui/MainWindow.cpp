@@ -57,6 +57,7 @@ MainWindow::MainWindow(TFormMain& form, QWidget* parent)
         {form.TabSheetGateway, BuildGatewayTab},
         {form.TabSheetNetwork, BuildNetworkTab},
         {form.TabSheetDispensing, BuildDispensingTab},
+        {form.TabSheetRefusals, BuildRefusalTab},
         {form.TabSheetSettings, BuildSettingsTab},
         {form.TabSheetProducts, BuildProductsTab},
         {form.TabSheetOperators, BuildOperatorsTab},
