@@ -217,6 +217,7 @@ public:
     TControl* const TabSheetNetwork = Page("TabSheetNetwork", 2000);
     TControl* const TabSheetDispensing = Page("TabSheetDispensing", 3000);
     TControl* const TabSheetRefusals = Page("TabSheetRefusals", 3500);
+    TControl* const TabSheetHeldResults = Page("TabSheetHeldResults", 3700);
     TControl* const TabSheetSettings = Page("TabSheetSettings", 4000);
     TControl* const TabSheetProducts = Page("TabSheetProducts", 5000);
     TControl* const TabSheetOperators = Page("TabSheetOperators", 6000);

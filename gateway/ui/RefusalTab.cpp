@@ -4,6 +4,7 @@
 #include "ui/Bind.h"
 #include "ui/DatabaseTabs.h"
 
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,6 +41,9 @@ QWidget* BuildRefusalTab(TFormMain& form)
     QObject::connect(&refusals.Grid, &QAbstractItemModel::modelReset, grid,
                      [grid] { grid->resizeColumnsToContents(); });
     grid->resizeColumnsToContents();
+    // The corner button selects all rows; its text names it for screen readers.
+    if (auto* corner = grid->findChild<QAbstractButton*>())
+        corner->setText(QStringLiteral("#"));
     layout->addWidget(grid, 1);
 
     auto* exportRow = new QHBoxLayout;
