@@ -12,10 +12,14 @@
 #include "order/FrmMain.h"
 #include "order/LocalFormat.h"
 #include "platform/Clock.h"
+#include "shell/DataFolders.h"
+#include "shell/UnitSprachwechsel.h"
 #include "ui/StatusPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -41,10 +45,9 @@ double cpuSeconds()
 double cpuOver(int ms)
 {
     const double start = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     return cpuSeconds() - start;
 }
 
@@ -83,6 +86,11 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 4;
 
     QTemporaryDir dir;
+    // The page's texts come from the installed language files, as in the program.
+    const DataFolders folders = DataFolders::forRoot(dir.path(), dir.path());
+    SetUserFolders(folders);
+    CreateDataFolders(folders, nullptr);
+    InstallLanguageFiles(folders.DirUserSpeechFiles);
     TFormMain form;
     form.Locale = QLocale(QLocale::German, QLocale::Germany);
     form.DirUserData = dir.path() + '/';
@@ -91,7 +99,7 @@ int main(int argc, char** argv)
     test::FakeOrderService orders;
     form.SetPorts({&orders, &serial});
     form.NETWORKCONNECTION = true;
-    fill(form, dir.path());
+    fill(form, folders.DirUserDataDatabase);
 
     GatewayStatus status(form, "127.0.0.1");
     QWidget window;
@@ -104,8 +112,15 @@ int main(int argc, char** argv)
     window.show();
     QCoreApplication::processEvents();
 
-    // One refresh, many times.
+    // The figures alone (no view connected), then one refresh with the views redrawn.
     constexpr int kCalls = 300;
+    {
+        GatewayStatus figuresOnly(form, "127.0.0.1");
+        const double t0 = cpuSeconds();
+        for (int i = 0; i < kCalls; ++i)
+            figuresOnly.refresh();
+        std::printf("figures alone: %.3f ms CPU per refresh\n", (cpuSeconds() - t0) / kCalls * 1000.0);
+    }
     status.refresh();
     const double start = cpuSeconds();
     for (int i = 0; i < kCalls; ++i) {

@@ -13,7 +13,16 @@ namespace korvel {
 namespace {
 
 const QString kUpdateEnd = QStringLiteral("UPDATE END");
-const QString kRegistryTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+
+// The registry's "dd.MM.yyyy hh:mm:ss" as "yyyyMMddhhmmss", which sorts by time; empty when
+// the text has another shape. Cheaper than parsing a date for every unit every second.
+QString sortableRegistryTime(const QString& text)
+{
+    if (text.size() != 19 || text[2] != u'.' || text[5] != u'.' || text[10] != u' ' || text[13] != u':' ||
+        text[16] != u':')
+        return {};
+    return text.mid(6, 4) + text.mid(3, 2) + text.left(2) + text.mid(11, 2) + text.mid(14, 2) + text.mid(17, 2);
+}
 
 HeldReason reasonFor(const TFormMain& form, const ListItem& item)
 {
@@ -101,14 +110,14 @@ void GatewayStatus::refresh()
 
     const ListView& units = form_.ListViewKordal;
     f.wlanUnits = units.count();
-    QDateTime latest;
+    QString latest;  // "yyyyMMddhhmmss" of the latest message
     for (int row = 0; row < units.count(); ++row) {
         const QString text = units.item(row).subItem(KordalColumn::DATE_TIME);
-        const QDateTime at = QDateTime::fromString(text, kRegistryTimeFormat);
-        if (at.isValid() && (!latest.isValid() || at > latest)) {
-            latest = at;
+        const QString key = sortableRegistryTime(text);
+        if (!key.isEmpty() && key > latest) {
+            latest = key;
             f.lastWlanMessage = text;
-        } else if (!latest.isValid() && !text.trimmed().isEmpty()) {
+        } else if (latest.isEmpty() && !text.trimmed().isEmpty()) {
             f.lastWlanMessage = text;
         }
     }

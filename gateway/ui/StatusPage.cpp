@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace korvel {
 
@@ -51,6 +52,8 @@ QString timeText(const QDateTime& at, const QLocale& locale, const QString& none
 
 class HeldResultsModel : public QAbstractTableModel {
 public:
+    static constexpr int kAgeColumn = 4;
+
     HeldResultsModel(TFormMain& form, GatewayStatus& status, QObject* parent)
         : QAbstractTableModel(parent)
         , form_(form)
@@ -58,6 +61,21 @@ public:
         , texts_(form)
     {
         connect(&status_, &GatewayStatus::changed, this, [this] {
+            // The same rows ageing: their cells change, the selection stays.
+            // The same rows: only cells whose text changed are repainted (ages move on by the
+            // minute), so a second without change costs no drawing.
+            if (status_.held().size() == rows_.size() && !rows_.empty()) {
+                const std::vector<HeldResult> old = std::exchange(rows_, status_.held());
+                for (int row = 0; row < rowCount(); ++row) {
+                    const HeldResult& a = old[size_t(row)];
+                    const HeldResult& b = rows_[size_t(row)];
+                    if (!sameAsShown(a, b))
+                        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+                    else if (FormatAge(a.ageSeconds) != FormatAge(b.ageSeconds))
+                        emit dataChanged(index(row, kAgeColumn), index(row, kAgeColumn), {Qt::DisplayRole});
+                }
+                return;
+            }
             beginResetModel();
             rows_ = status_.held();
             endResetModel();
@@ -97,6 +115,12 @@ public:
     }
 
 private:
+    static bool sameAsShown(const HeldResult& a, const HeldResult& b)
+    {
+        return a.order == b.order && a.position == b.position && a.point == b.point && a.device == b.device &&
+               a.link == b.link && a.litres == b.litres && a.reason == b.reason;
+    }
+
     TFormMain& form_;
     GatewayStatus& status_;
     Texts texts_;
@@ -205,9 +229,14 @@ QWidget* BuildHeldResultsTab(TFormMain& form, GatewayStatus& status)
         corner->setText(QStringLiteral("#"));  // names the select-all corner for screen readers
     layout->addWidget(table, 1);
     auto texts = std::make_shared<Texts>(form);
-    const auto show = [caption, table, texts] {
+    // Fitting the columns measures every cell: only when the rows or the language change.
+    auto show = [&form, caption, table, texts, rows = -1, language = QString()]() mutable {
         caption->setText((*texts)(3770));
-        table->resizeColumnsToContents();
+        if (rows != table->model()->rowCount() || language != form.Sprache) {
+            rows = table->model()->rowCount();
+            language = form.Sprache;
+            table->resizeColumnsToContents();
+        }
     };
     QObject::connect(&status, &GatewayStatus::changed, page, show);
     show();
