@@ -13,6 +13,7 @@
 #include "shell/UnitDef.h"
 #include "shell/UnitSprachwechsel.h"
 #include "shell/UnitUserGlobalIniDatei.h"
+#include "database/RefusalRecorder.h"
 #include "database/ThreadExportData.h"
 
 namespace korvel {
@@ -42,9 +43,13 @@ void TFormMain::WireDatabaseHandlers()
                          QString::number(ComboBoxSeparator->ItemIndex()));
     });
     connect(this, &TFormMain::DispensingDayChanged, DispensingData, &DispensingDataPage::DayChanged);
+    Refusals->setSeparatorIndexSource([this] { return ComboBoxSeparator->ItemIndex(); });
+    connect(this, &TFormMain::DispensingDayChanged, Refusals, &RefusalPage::DayChanged);
     connect(PageControl1, &TPageControl::activePageChanged, this, [this](TControl* page) {
         if (page == TabSheetDispensing)
             DispensingData->TabSheetDispensingShow();
+        else if (page == TabSheetRefusals)
+            Refusals->Refresh();
         else if (page == TabSheetProducts)
             Products->TabSheetProductsShow();
         else if (page == TabSheetOperators)
@@ -64,6 +69,7 @@ void TFormMain::ApplyDatabaseTexts(const LanguageTexts& texts)
     Operators->setButtonCaptions(captions);
     Admin->setButtonCaptions(captions);
     DispensingData->ApplyColumnTitles([&texts](int number) { return texts.text(number); });
+    Refusals->ApplyColumnTitles([&texts](int number) { return texts.text(number); });
 }
 
 bool TFormMain::OpenLocalDatabase()
@@ -84,8 +90,12 @@ bool TFormMain::OpenLocalDatabase()
     UpdateDatabaseVersion();
     if (!ensureDispensingIdentityKey(Database.main(), &error))
         WriteLog(QStringLiteral("OpenDatabase:T_DISPENSING_DATA ohne eindeutigen Schlüssel (Doppelte?): ") + error);
+    if (!ensureRefusalTable(Database.main(), &error))
+        WriteLog(QStringLiteral("OpenDatabase:T_REFUSAL:ERROR ") + error);
+    RefusalAudit().SetDatabasePath(Database.main().path());
     ExportData();  // spooled dispensings go in now
     DispensingData->Start();
+    Refusals->Start();
     return true;
 }
 
@@ -196,9 +206,43 @@ void TFormMain::StoreDispensing(quint8 Abgabestatus, const QString& Adresse, con
                        Uhrzeit, Bediener, BedienerName, std::move(whenStored));
 }
 
+RefusalRecorder& TFormMain::RefusalAudit()
+{
+    if (!refusalAudit_) {
+        refusalAudit_ = std::make_unique<RefusalRecorder>(
+            RefusalRecorderTarget{this, [this](const QString& line) { WriteLog(line); },
+                                  [this] {
+                                      if (PageControl1->ActivePage() == TabSheetRefusals)
+                                          Refusals->Refresh();
+                                  }});
+    }
+    return *refusalAudit_;
+}
+
+void TFormMain::RecordRefusal(const TOrderClass& record, const QString& link)
+{
+    RefusalRow row;
+    row.order = record.Auftragsnummer;
+    row.position = record.DispenserPosition;
+    row.device = record.DispenserNummer;
+    row.point = record.DispenserPoint;
+    row.quality = record.Quality;
+    row.reason = record.FreigabeGrund.trimmed();
+    row.link = link;
+    row.at = Clock::now();
+    RefusalAudit().Record(std::move(row));
+}
+
 void TFormMain::WaitForStoredDispensings()
 {
     constexpr int kWaitMs = 30000;
+    constexpr int kRefusalWaitMs = 3000;
+    if (refusalAudit_) {
+        if (Database.isOpen() && !refusalAudit_->WaitForAll(kRefusalWaitMs))
+            WriteLog(QStringLiteral("T_REFUSAL:%1 Ablehnungen nicht gespeichert").arg(refusalAudit_->Pending()));
+        refusalAudit_->Stop();
+        refusalAudit_.reset();
+    }
     if (!exportData_)
         return;
     if (exportData_->Pending() > 0) {

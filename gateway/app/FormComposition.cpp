@@ -4,6 +4,7 @@
 
 #include "order/FrmMain.h"
 
+#include "database/RefusalRecorder.h"
 #include "database/ThreadExportData.h"
 
 #include <qov3.h>

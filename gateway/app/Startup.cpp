@@ -202,6 +202,7 @@ void TFormMain::StartServices()
     LoadOrderLists();
     Database_OK = OpenLocalDatabase();
     TabSheetDispensing->setVisible(Database_OK);
+    TabSheetRefusals->setVisible(Database_OK);
     TimerGrid.setEnabled(Database_OK);
     Wochentag = static_cast<quint16>(Clock::now().date().dayOfWeek());
     if (IniLesenBool(QStringLiteral("TASKBAR"), QStringLiteral("Show")))

@@ -109,4 +109,9 @@ void WlanHostPort::RichEditAddRxStringCR(const QString& st)
         simulation_->RichEditAddRxStringCR(st);
 }
 
+void WlanHostPort::RecordRefusal(const TOrderClass& record)
+{
+    form_.RecordRefusal(record, QStringLiteral("UDP"));
+}
+
 }  // namespace korvel

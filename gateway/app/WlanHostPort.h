@@ -35,6 +35,7 @@ public:
     void SaveLokalData(const QString& line) override;
     void SetStatusPanel(int panel, const QString& text) override;
     void ClearWlanOrderLabel() override;
+    void RecordRefusal(const TOrderClass& record) override;
     void JYX_DatenVonPCEmpfangen(const QString& Daten) override;
     void RichEditAddRxStringCR(const QString& st) override;
     void SetSimulation(TFormSimulation* simulation) { simulation_ = simulation; }

@@ -34,14 +34,14 @@ struct LayerTexts {
 };
 
 constexpr LayerTexts kLayerTexts[] = {
-    {Layer::LanInterface, 1210, "LAN interface up"},
-    {Layer::Discovery, 1220, "network manager found"},
-    {Layer::TcpConnect, 1230, "TCP connect"},
-    {Layer::Login, 1240, "login accepted"},
-    {Layer::Query, 1250, "query answered"},
-    {Layer::PortOpens, 1260, "port opens"},
-    {Layer::ControllerAnswers, 1270, "a controller answers"},
-    {Layer::UdpBound, 1280, "UDP port bound"},
+    {Layer::LanInterface, 1410, "LAN interface up"},
+    {Layer::Discovery, 1420, "network manager found"},
+    {Layer::TcpConnect, 1430, "TCP connect"},
+    {Layer::Login, 1440, "login accepted"},
+    {Layer::Query, 1450, "query answered"},
+    {Layer::PortOpens, 1460, "port opens"},
+    {Layer::ControllerAnswers, 1470, "a controller answers"},
+    {Layer::UdpBound, 1480, "UDP port bound"},
 };
 
 // A port number names a Windows COM port; elsewhere the setting is the device path.
@@ -74,11 +74,11 @@ int LinkTextNumber(Link link)
 {
     switch (link) {
     case Link::Network:
-        return 1200;
+        return 1400;
     case Link::DvxLine:
-        return 1202;
+        return 1402;
     case Link::Wlan:
-        return 1204;
+        return 1404;
     }
     return 0;
 }
@@ -626,9 +626,9 @@ QStringList DescribeReport(const CheckReport& report, const std::function<QStrin
         const QString name = text(LinkTextNumber(link.link), LinkName(link.link));
         const LayerResult* failure = link.failure();
         if (!link.configured)
-            lines << name + QStringLiteral(": ") + text(1298, "not set up");
+            lines << name + QStringLiteral(": ") + text(1498, "not set up");
         else if (failure)
-            lines << name + QStringLiteral(": ") + text(1296, "fails at") + QLatin1Char(' ') +
+            lines << name + QStringLiteral(": ") + text(1496, "fails at") + QLatin1Char(' ') +
                          text(LayerTextNumber(failure->layer), LayerName(failure->layer));
         else
             lines << name + QStringLiteral(": ok");

@@ -1,10 +1,9 @@
 #include "database/DispensingDataPage.h"
 
 #include "database/DispensingExport.h"
+#include "database/ExportPath.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-
-#include <QFileInfo>
 
 namespace korvel {
 
@@ -186,12 +185,9 @@ void DispensingDataPage::ButtonExportClick()
 {
     if (DBGrid.currentRow() < 0 || !gridDb_)
         return;
-    QString path = Dialogs::saveFileName(ButtonExport->Caption(), defaultExportFileName(Clock::now()),
-                                         QStringLiteral("CSV (*.csv);;Text file (*.txt)"));
+    const QString path = chooseExportPath(ButtonExport->Caption());
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
     ExportOptions options;
     options.separatorIndex = separatorIndex_ ? separatorIndex_() : kDefaultSeparatorIndex;
     options.withTitles = CheckBoxHeadline->Checked();

@@ -97,4 +97,27 @@ int exportDispensingData(SqliteDatabase& db, const DispensingGridModel& grid, co
     return written ? rows : -1;
 }
 
+int exportTextRows(const QStringList& titles, const std::vector<QStringList>& rows, const QString& path,
+                   const ExportOptions& options, QString* error)
+{
+    const QString separator = exportSeparator(options.separatorIndex);
+    int written = 0;
+    const bool ok = AtomicFileWriter::write(
+        path,
+        [&](QIODevice& out) {
+            out.write(kUtf8Bom);
+            if (options.withTitles)
+                out.write(exportLine(titles, separator).toUtf8() + kLineEnd + kLineEnd);
+            for (const QStringList& values : rows) {
+                if (out.write(exportLine(values, separator).toUtf8() + kLineEnd) < 0)
+                    return false;
+                if (++written % kProgressEveryRows == 0 && options.progress)
+                    options.progress(written);
+            }
+            return true;
+        },
+        error);
+    return ok ? written : -1;
+}
+
 }  // namespace korvel

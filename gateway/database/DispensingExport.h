@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace korvel {
 
@@ -42,5 +43,9 @@ struct ExportOptions {
 // the file is complete or unchanged). Returns the rows written, -1 on failure.
 int exportDispensingData(SqliteDatabase& db, const DispensingGridModel& grid, const QString& path,
                          const ExportOptions& options, QString* error = nullptr);
+
+// Writes rows of cells the same way (a grid that holds its rows itself); same result.
+int exportTextRows(const QStringList& titles, const std::vector<QStringList>& rows, const QString& path,
+                   const ExportOptions& options, QString* error = nullptr);
 
 }  // namespace korvel

@@ -15,6 +15,7 @@
 #include "database/OperatorsPage.h"
 #include "database/PreparationPanel.h"
 #include "database/ProductsPage.h"
+#include "database/RefusalPage.h"
 #include "database/Qualities.h"
 #include "order/ActiveRowState.h"
 #include "order/FrmMainPorts.h"
@@ -85,6 +86,7 @@ enum : int { ORDER = 0, POS = 1, REPORTED = 2, END_IDENT = 3, DATE_TIME = 4 };
 
 class LanguageTexts;
 class TExportDataThread;
+class RefusalRecorder;
 
 class TFormMain : public QObject, public IOrderHeart {
     Q_OBJECT
@@ -214,6 +216,8 @@ public:
     TControl* const TabSheetGateway = Page("TabSheetGateway", 1000);
     TControl* const TabSheetNetwork = Page("TabSheetNetwork", 2000);
     TControl* const TabSheetDispensing = Page("TabSheetDispensing", 3000);
+    TControl* const TabSheetRefusals = Page("TabSheetRefusals", 3500);
+    TControl* const TabSheetHeldResults = Page("TabSheetHeldResults", 3700);
     TControl* const TabSheetSettings = Page("TabSheetSettings", 4000);
     TControl* const TabSheetProducts = Page("TabSheetProducts", 5000);
     TControl* const TabSheetOperators = Page("TabSheetOperators", 6000);
@@ -396,6 +400,11 @@ public:
     OperatorsPage* const Operators = new OperatorsPage(DatabaseContext(), this);
     AdminLogin* const Admin = new AdminLogin(DatabaseContext(), EditPassword, ButtonAdminLogin, this);
     PreparationPanel* const Preparation = new PreparationPanel(DatabaseContext(), this);
+    RefusalPage* const Refusals = new RefusalPage(DatabaseContext(), this);
+    // Every refused release goes into T_REFUSAL through the refusal worker (started at the
+    // first refusal; it writes once the database is open). link: "485" or "UDP".
+    void RecordRefusal(const TOrderClass& record, const QString& link);
+    RefusalRecorder& RefusalAudit();
 
     void UpdateDatabaseVersion();
     // After a stored dispensing: the grid refreshes in automatic mode.
@@ -625,6 +634,7 @@ private:
     std::shared_ptr<IQualityLookup> qualityLookup_ = MakeQualityLookup();
     std::shared_ptr<IQualityLookup> MakeQualityLookup();
     std::unique_ptr<TExportDataThread> exportData_;
+    std::unique_ptr<RefusalRecorder> refusalAudit_;
 
     FrmMainPorts ports_;
 };

@@ -6,6 +6,7 @@
 
 #include "order/OrderClass.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,16 @@ public:
     virtual void ToggleServicesForm() {}
 };
 
+// What the status page shows of the controller line.
+struct LineFigures {
+    QString port;  // empty: no port chosen
+    bool open = false;
+    int online = 0;           // controllers that answered lately
+    int lost = 0;             // controllers that answered since the start and are silent now
+    qint64 lastCycleMs = -1;  // duration of the last complete poll pass, -1 for none yet
+    QDateTime lastCycleEnd;
+};
+
 // The serial link form (controller line): its release telegram, its two timers and its
 // local data log.
 class ISerialLink {
@@ -84,6 +95,7 @@ public:
     virtual void Set_FormVerbindungDebugSave(bool /*AnAus*/) {}
     // The debug panel's "Matrix löschen": forget every point's last status.
     virtual void Clr_DVX_Abgabe_Status_Matrix() {}
+    virtual LineFigures LineStatus() const { return {}; }
 };
 
 // The WLAN link form (Kordal meters).

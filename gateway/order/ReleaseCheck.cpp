@@ -346,6 +346,7 @@ void TFormMain::ReleaseRequestRecord(const ReleaseRequest& request, const QStrin
 
 void TFormMain::RefuseRequestRecord(const TOrderClass& record)
 {
+    RecordRefusal(record, record.KOMM);
     AuftragsfreigabeAblehnen(record);
     if (DEBUG && ports_.statusOutput)
         ports_.statusOutput->STATUSAUSGABE(record.FreigabeGrund);

@@ -254,6 +254,7 @@ void TFormVerbindung::TimerPollingTimer()
 
 void TFormVerbindung::PollNextAddress()
 {
+    const int previous = adrNummer_;
     if (++adrNummer_ > dvx::kMaxAddress) {
         adrNummer_ = 1;
         if (host_.PROG_START())
@@ -264,6 +265,14 @@ void TFormVerbindung::PollNextAddress()
     const int candidate = schedule_.NextCandidate();
     if (candidate == 0)
         return;  // no address to poll; the poll timer tries again
+    // Addresses go up within a pass: a candidate at or below the last one starts the next.
+    if (candidate <= previous || !cycleTimer_.isValid()) {
+        if (cycleTimer_.isValid()) {
+            lastCycleMs_ = cycleTimer_.elapsed();
+            lastCycleEnd_ = Clock::now();
+        }
+        cycleTimer_.start();
+    }
     adrNummer_ = candidate;
     lastQueuedBody_.clear();
     TransmitTelegram(dvx::BuildPollBody(candidate));
@@ -387,6 +396,8 @@ void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data, bool simula
             type = t.type;
             adrNummer_ = t.address;
             schedule_.Answered(t.address);
+            if (t.address >= 0 && t.address < int(answeredOnce_.size()))
+                answeredOnce_[size_t(t.address)] = true;
             record.DispenserNummer = QString::number(t.address);
             record.DispenserAdresse = t.addressChar;
             record.DispenserProtokoll = QString(QLatin1Char(t.type));
@@ -429,6 +440,23 @@ void TFormVerbindung::Clr_DVX_Abgabe_Status_Matrix()
 {
     host_.WriteLog(QStringLiteral("Clr_DVX_Abgabe_Status_Matrix..."));
     evaluation_.Clr_DVX_Abgabe_Status_Matrix();
+}
+
+LineFigures TFormVerbindung::LineStatus() const
+{
+    LineFigures figures;
+    figures.port = portName_;
+    figures.open = ComPort.isOpen();
+    for (int address = 1; address < int(schedule_.POLLING.size()); ++address) {
+        const uint8_t state = schedule_.POLLING[size_t(address)];
+        if (state < dvx::kOnlineLastActive)
+            ++figures.online;
+        else if (state == dvx::kOnlineInactive && answeredOnce_[size_t(address)])
+            ++figures.lost;
+    }
+    figures.lastCycleMs = lastCycleMs_;
+    figures.lastCycleEnd = lastCycleEnd_;
+    return figures;
 }
 
 }  // namespace korvel

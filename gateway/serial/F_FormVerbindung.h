@@ -26,9 +26,13 @@
 #include "serial/StatusEvaluation.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+
+#include <array>
 
 namespace korvel {
 
@@ -61,6 +65,7 @@ public:
     void Set_FormVerbindungDebugSave(bool AnAus) override { dataLog_.setDebugSave(AnAus); }
 
     void Clr_DVX_Abgabe_Status_Matrix() override;
+    LineFigures LineStatus() const override;
     // Stops the line and writes the "ONLINE" section; runs once (also from the destructor).
     void FormDestroy();
 
@@ -120,6 +125,10 @@ private:
     int baud_ = 9600;
     bool lost_ = false;
     bool destroyed_ = false;
+    std::array<bool, 37> answeredOnce_{};  // addresses that answered since the start
+    QElapsedTimer cycleTimer_;             // since the current poll pass began
+    qint64 lastCycleMs_ = -1;
+    QDateTime lastCycleEnd_;
     bool simulatorLine_ = false;
 };
 

@@ -14,9 +14,9 @@ namespace korvel {
 
 namespace {
 
-constexpr int kTitleText = 1290;
-constexpr int kButtonText = 1292;
-constexpr int kRunningText = 1294;
+constexpr int kTitleText = 1490;
+constexpr int kButtonText = 1492;
+constexpr int kRunningText = 1494;
 
 QString textOr(const std::function<QString(int)>& texts, int number, const char* fallback)
 {

@@ -4,15 +4,21 @@
 
 #include <QWidget>
 
+class QDateEdit;
 class QGroupBox;
 
 namespace korvel {
 
 class AdminLogin;
 class PreparationPanel;
+class TDateTimePicker;
 class TFormMain;
 
 QWidget* BuildDispensingTab(TFormMain& form);
+// The refused releases with their period and export.
+QWidget* BuildRefusalTab(TFormMain& form);
+// A date field showing a picker model; the user's choice goes back to it.
+QDateEdit* BindDatePicker(TDateTimePicker* picker, QWidget* parent);
 QWidget* BuildProductsTab(TFormMain& form);
 QWidget* BuildOperatorsTab(TFormMain& form);
 QGroupBox* BuildPasswordChangeGroup(AdminLogin& admin, QWidget* parent);

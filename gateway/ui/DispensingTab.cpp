@@ -16,9 +16,7 @@
 
 namespace korvel {
 
-namespace {
-
-QDateEdit* bindDatePicker(TDateTimePicker* picker, QWidget* parent)
+QDateEdit* BindDatePicker(TDateTimePicker* picker, QWidget* parent)
 {
     auto* edit = new QDateEdit(parent);
     edit->setCalendarPopup(true);
@@ -34,6 +32,8 @@ QDateEdit* bindDatePicker(TDateTimePicker* picker, QWidget* parent)
     QObject::connect(edit, &QDateEdit::userDateChanged, picker, &TDateTimePicker::choose);
     return edit;
 }
+
+namespace {
 
 QTableView* bindGrid(DispensingDataPage& page, QWidget* parent)
 {
@@ -72,8 +72,8 @@ QWidget* BuildDispensingTab(TFormMain& form)
     filter->addWidget(BindCheckBox(data.CheckBoxAutoUpdate, page));
     filter->addSpacing(12);
     filter->addWidget(BindLabel(data.LabelPeriod, page));
-    filter->addWidget(bindDatePicker(data.DateTimePickerStart, page));
-    filter->addWidget(bindDatePicker(data.DateTimePickerEnd, page));
+    filter->addWidget(BindDatePicker(data.DateTimePickerStart, page));
+    filter->addWidget(BindDatePicker(data.DateTimePickerEnd, page));
     filter->addSpacing(12);
     filter->addWidget(BindLabel(data.LabelOrderSearch, page));
     QLineEdit* search = BindEdit(data.EditOrderSearch, page);

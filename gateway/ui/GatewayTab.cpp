@@ -4,6 +4,7 @@
 #include "ui/Bind.h"
 #include "ui/DatabaseTabs.h"
 #include "ui/NetworkPicture.h"
+#include "ui/StatusPage.h"
 #include "ui/Tabs.h"
 
 #include <QFormLayout>
@@ -33,10 +34,18 @@ QPushButton* folderLink(TFormMain& form, TLabel* label, QWidget* parent)
 
 }  // namespace
 
-QWidget* BuildGatewayTab(TFormMain& form)
+QWidget* BuildGatewayTab(TFormMain& form, GatewayStatus* status)
 {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* columns = new QHBoxLayout(page);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 1);
+    if (status) {
+        auto* right = new QVBoxLayout;
+        right->addWidget(BuildStatusGroup(form, *status, page));
+        right->addStretch();
+        columns->addLayout(right, 1);
+    }
 
     QLabel* title = BindLabel(form.LabelTitle, page);
     QFont titleFont = title->font();

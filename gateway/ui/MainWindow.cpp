@@ -1,8 +1,12 @@
 #include "ui/MainWindow.h"
 
+#include "app/GatewayStatus.h"
+#include "app/ServicesFormPort.h"
 #include "order/FrmMain.h"
 #include "shell/UnitDef.h"
+#include "shell/UnitSprachwechsel.h"
 #include "ui/DatabaseTabs.h"
+#include "ui/StatusPage.h"
 #include "ui/Tabs.h"
 
 #include <QApplication>
@@ -48,15 +52,18 @@ MainWindow::MainWindow(TFormMain& form, QWidget* parent)
     : QMainWindow(parent)
     , form_(form)
     , tabs_(new QTabWidget(this))
+    , status_(new GatewayStatus(form, NetworkConfig::FromSettings().address, this))
 {
     setWindowTitle(form.LabelTitle->Caption());
     setWindowIcon(programIcon());
     setCentralWidget(tabs_);
     resize(form.FormWidth, kWindowHeight);
     builders_ = {
-        {form.TabSheetGateway, BuildGatewayTab},
+        {form.TabSheetGateway, [this](TFormMain& f) { return BuildGatewayTab(f, status_); }},
         {form.TabSheetNetwork, BuildNetworkTab},
         {form.TabSheetDispensing, BuildDispensingTab},
+        {form.TabSheetRefusals, BuildRefusalTab},
+        {form.TabSheetHeldResults, [this](TFormMain& f) { return BuildHeldResultsTab(f, *status_); }},
         {form.TabSheetSettings, BuildSettingsTab},
         {form.TabSheetProducts, BuildProductsTab},
         {form.TabSheetOperators, BuildOperatorsTab},
@@ -128,6 +135,20 @@ void MainWindow::createStatusBar()
     }
     connect(form_.StatusBar1, &TStatusBar::panelChanged, this,
             [this](int index) { panels_[index]->setText(form_.StatusBar1->panel(index)); });
+    // A result held for more than an hour: the network still owes the workshop its money.
+    heldWarning_ = new QLabel(this);
+    heldWarning_->setObjectName(QStringLiteral("LabelHeldWarning"));
+    heldWarning_->setStyleSheet(QStringLiteral("color: white; background: #b00020; padding: 0 6px;"));
+    heldWarning_->setVisible(false);
+    statusBar()->addPermanentWidget(heldWarning_);
+    connect(status_, &GatewayStatus::changed, this, [this, shown = QString(), language = QString()]() mutable {
+        const QString order = status_->heldWarningOrder();
+        if (!order.isEmpty() && (order != shown || language != form_.Sprache))
+            heldWarning_->setText(Sprachtext(form_.Sprache, 3840).arg(order));
+        shown = order;
+        language = form_.Sprache;
+        heldWarning_->setVisible(!order.isEmpty());
+    });
 }
 
 void MainWindow::createTray()
@@ -165,6 +186,14 @@ void MainWindow::showEvent(QShowEvent* event)
     buildPages();
     QMainWindow::showEvent(event);
     form_.FormShow();
+    status_->start();
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    // Hidden in the tray nobody reads the figures.
+    status_->stop();
+    QMainWindow::hideEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -13,6 +13,7 @@ class QTabWidget;
 
 namespace korvel {
 
+class GatewayStatus;
 class TControl;
 class TFormMain;
 
@@ -26,6 +27,8 @@ public:
     // Replaces the content of a page (a later part's own page); call before show().
     void setPageBuilder(TControl* page, PageBuilder builder);
     QTabWidget* tabs() const { return tabs_; }
+    // The figures of the status page and the held results (refreshed while shown).
+    GatewayStatus& status() const { return *status_; }
     // Builds the pages; called by show() if not done before.
     void buildPages();
     // Brings the window to the front (a second start asked for it).
@@ -33,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +50,8 @@ private:
     TFormMain& form_;
     QTabWidget* tabs_;
     QList<QLabel*> panels_;
+    GatewayStatus* status_;
+    QLabel* heldWarning_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QMap<TControl*, PageBuilder> builders_;
     QList<TControl*> builtPages_;

@@ -6,9 +6,11 @@
 
 namespace korvel {
 
+class GatewayStatus;
 class TFormMain;
 
-QWidget* BuildGatewayTab(TFormMain& form);
+// With a status model the tab shows the status page beside the gateway's facts.
+QWidget* BuildGatewayTab(TFormMain& form, GatewayStatus* status = nullptr);
 QWidget* BuildNetworkTab(TFormMain& form);
 QWidget* BuildSettingsTab(TFormMain& form);
 QWidget* BuildWlanTab(TFormMain& form);

@@ -404,6 +404,8 @@ void TFormUDP::Freigabeanforderung(TOrderClass record)
         Dump(QStringLiteral("alle Abgaben ablehnen"), record);
         record.Freigabe = DvxngCode::Refused;
         record.FreigabeStatus = QStringLiteral("ablehnen");
+        record.FreigabeGrund = RefusalPrefix(record) + QStringLiteral("All orders refused");
+        host_.RecordRefusal(record);
         AUFTRAGSFREIGABE(record);
         ListViewKordalOrderDelete(record);
         return;
@@ -424,16 +426,20 @@ void TFormUDP::StatusLine(const QString& line)
         host_.SaveLokalData(line);
 }
 
+QString TFormUDP::RefusalPrefix(const TOrderClass& record)
+{
+    return QStringLiteral("ADR [") + record.DispenserNummer + QStringLiteral("][") +
+           (static_cast<unsigned char>(record.DispenserAdresse) > 32 ? QString(QLatin1Char(record.DispenserAdresse))
+                                                                     : QString()) +
+           QStringLiteral("] = ");
+}
+
 void TFormUDP::DVXair_Protokoll(TOrderClass record)
 {
     record.Job = QStringLiteral("DVXair_Protokoll");
     record.KOMM = QStringLiteral("UDP");
     Dump(QString(), record);
-    const QString adr =
-        QStringLiteral("ADR [") + record.DispenserNummer + QStringLiteral("][") +
-        (static_cast<unsigned char>(record.DispenserAdresse) > 32 ? QString(QLatin1Char(record.DispenserAdresse))
-                                                                  : QString()) +
-        QStringLiteral("] = ");
+    const QString adr = RefusalPrefix(record);
     if (record.Auftragsnummer == NoOrder) {
         WriteLog(QStringLiteral("DVXair_Protokoll:Auftragsnummer=0000"));
         StatusLine(adr + QStringLiteral("RVL Network request"));
@@ -442,6 +448,8 @@ void TFormUDP::DVXair_Protokoll(TOrderClass record)
     WriteLog(QStringLiteral("DVXair_Protokoll:Abgabestatus=0:Freigabeanforderung..."));
     if (!host_.RVLNETWORKCONNECTION()) {
         StatusLine(adr + QStringLiteral("No RVL network connection"));
+        record.FreigabeGrund = adr + QStringLiteral("No RVL network connection");
+        host_.RecordRefusal(record);
         record.Telegramm = 9;
         record.Freigabe = DvxngCode::Refused;
         record.Debug = host_.DEBUG();

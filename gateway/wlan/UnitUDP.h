@@ -108,6 +108,8 @@ public:
     void GetOrderDataFromThread(TOrderClass record);
     void Freigabeanforderung(TOrderClass record);
     void DVXair_Protokoll(TOrderClass record);
+    // "ADR [unit][point] = ", the start of the link's reason texts.
+    static QString RefusalPrefix(const TOrderClass& record);
     void AbgabedatenSicherung(TOrderClass record);
     // TSendTCP: the record's answer line on an answer worker.
     void SendTCP(TOrderClass record);

@@ -4,6 +4,7 @@
 // in a fake. Everything is called on the main thread.
 
 #include "platform/ListView.h"
+#include "order/OrderClass.h"
 #include "wlan/DispensingIdentity.h"
 
 #include <QString>
@@ -37,6 +38,9 @@ public:
     virtual void SetStatusPanel(int panel, const QString& text) = 0;
     // The WLAN order date label of the gateway tab.
     virtual void ClearWlanOrderLabel() = 0;
+    // A request the link refused itself (refuse-all mode, no network): into the refusal audit.
+    // The record's FreigabeGrund holds the reason.
+    virtual void RecordRefusal(const TOrderClass& /*record*/) {}
 
     // The controller simulator's pane: every message received or sent (shown while it
     // simulates a WLAN unit), and release details and sent answers (always shown).

@@ -219,9 +219,9 @@ TEST(ConnectionCheck, DescriptionNamesFailureAndHintInTheLanguage)
         LinkResult{Link::Network, true, {{Layer::LanInterface, true, "lo"}, {Layer::TcpConnect, false, "refused"}}},
         LinkResult{Link::DvxLine, false, {}}};
     const auto texts = [](int number) {
-        return number == 1230   ? QStringLiteral("TCP-Verbindung")
-               : number == 1231 ? QStringLiteral("Hinweis: läuft der Netzmanager?")
-               : number == 1296 ? QStringLiteral("Fehler bei")
+        return number == 1430   ? QStringLiteral("TCP-Verbindung")
+               : number == 1431 ? QStringLiteral("Hinweis: läuft der Netzmanager?")
+               : number == 1496 ? QStringLiteral("Fehler bei")
                                 : QString();
     };
     const QStringList lines = DescribeReport(report, texts);

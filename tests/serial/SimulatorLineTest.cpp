@@ -4,6 +4,7 @@
 #include "SerialLinkFakes.h"
 
 #include "serial/DvxTelegram.h"
+#include "platform/Clock.h"
 #include "serial/F_FormVerbindung.h"
 
 #include <QTemporaryDir>
@@ -74,6 +75,33 @@ TEST_F(SimulatorLine, SimulatedRequestReachesTheOrderHeartMarked)
     link.DataPacketStringPacket(QByteArray::fromStdString(dvx::FrameTelegram("1T") + "\r\n"));
     for (const QString& line : host.log)
         EXPECT_FALSE(line.startsWith("SIM:")) << "real traffic is not marked: " << line.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// What the status page reads of the line: controllers that answered, and the time of the
+// last complete poll pass (measured when the next pass starts).
+TEST_F(SimulatorLine, LineStatusCountsAnsweringControllersAndPollPasses)
+{
+    const QDateTime start(QDate(2026, 12, 13), QTime(10, 0));
+    ScopedClock clock([&start] { return start; });
+    link.SetSimulatorLine(true);
+    EXPECT_EQ(link.LineStatus().lastCycleMs, -1);
+    for (int poll = 0; poll < dvx::kMaxAddress; ++poll) {
+        link.TimerPollingTimer();
+        if (link.ADR_NUMMER() == 1)  // line address "0", an "l" answer
+            link.DataPacketStringPacket(QByteArray::fromStdString(dvx::FrameTelegram("0l") + "\r\n"));
+    }
+    EXPECT_EQ(link.LineStatus().lastCycleMs, -1) << "the first pass is not over yet";
+    link.TimerPollingTimer();  // the next pass begins
+    const LineFigures figures = link.LineStatus();
+    EXPECT_GE(figures.lastCycleMs, 0);
+    EXPECT_EQ(figures.lastCycleEnd, start);
+    EXPECT_EQ(figures.online, 1);
+    EXPECT_EQ(figures.lost, 0);
+    EXPECT_FALSE(figures.open);
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ public:
     bool PortOpen() const override { return open; }
     void Clr_DVX_Abgabe_Status_Matrix() override { ++matrixClears; }
     int matrixClears = 0;
+    LineFigures line;
+    LineFigures LineStatus() const override { return line; }
 };
 
 class FakeWlanLink : public IWlanLink {

@@ -85,7 +85,7 @@ TEST_F(Window, EveryPageRendersWithItsCaptionsInGermanAndEnglish)
         for (TControl* page : form->PageControl1->pages())
             page->setVisible(true);
         QTabWidget* tabs = w.tabs();
-        ASSERT_EQ(tabs->count(), 9);
+        ASSERT_EQ(tabs->count(), 11);
         for (int i = 0; i < tabs->count(); ++i) {
             form->PageControl1->setActivePage(form->PageControl1->pages()[i]);
             processEvents();
