@@ -419,7 +419,10 @@ void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data, bool simula
         if (outcome.failed)
             ReportError(Data, outcome.errorText);
     }
-    if (type == 'i' || type == 't' || type == 'v')
+    // An acknowledgement frees the line: a telegram waiting behind it goes out now, not a
+    // poll interval later.
+    const bool acknowledged = type == 'f' || type == 'l';
+    if (type == 'i' || type == 't' || type == 'v' || (acknowledged && !sendList_.isEmpty()))
         TimerPollingTimer();
     else
         TimerPolling.setEnabled(true);
