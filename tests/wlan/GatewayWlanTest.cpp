@@ -155,6 +155,16 @@ struct Unit {
     bool started = false;
 };
 
+// Announces the unit and has its request for order 4711 released through the network.
+void AnnounceAndRelease(Unit& unit)
+{
+    ASSERT_TRUE(unit.started);
+    ASSERT_NE(unit.sendUntilAnswered([&] { unit.unit->sendAnnouncement(); }, 1, 0), nullptr);
+    const size_t before = unit.unit->answers().size();
+    unit.unit->send(unit.dispensing(0, 2000));
+    ASSERT_NE(unit.answer(9, 2, before, 25000), nullptr) << "released";
+}
+
 }  // namespace
 
 TEST(GatewayWlan, RegistersReleasesThroughTheNetworkAndDropsSmallDataAndExpiredRows)
@@ -224,14 +234,10 @@ TEST(GatewayWlan, DispensingDataAreReportedAndStoredOnceAndARepeatIsOnlyAnswered
     gateway.start();
     ASSERT_TRUE(peer.saw("(update end)", 1, 20000));
     Unit unit(port);
-    ASSERT_TRUE(unit.started);
-    ASSERT_NE(unit.sendUntilAnswered([&] { unit.unit->sendAnnouncement(); }, 1, 0), nullptr);
-    size_t before = unit.unit->answers().size();
-    unit.unit->send(unit.dispensing(0, 2000));
-    ASSERT_NE(unit.answer(9, 2, before, 25000), nullptr) << "released";
+    ASSERT_NO_FATAL_FAILURE(AnnounceAndRelease(unit));
 
     Dispensing data = unit.dispensing(1, 2000);
-    before = unit.unit->answers().size();
+    size_t before = unit.unit->answers().size();
     unit.unit->send(data);
     ASSERT_NE(unit.answer(9, 3, before, 25000), nullptr) << "stored and acknowledged";
     EXPECT_TRUE(peer.saw("order 4711/1 updated, state I", 1, 20000));
@@ -259,15 +265,11 @@ TEST(GatewayWlan, ResultHeldWhileTheNetworkIsAwayIsReportedWhenItIsBack)
     gateway.start();
     ASSERT_TRUE(peer->saw("(update end)", 1, 20000));
     Unit unit(port);
-    ASSERT_TRUE(unit.started);
-    ASSERT_NE(unit.sendUntilAnswered([&] { unit.unit->sendAnnouncement(); }, 1, 0), nullptr);
-    size_t before = unit.unit->answers().size();
-    unit.unit->send(unit.dispensing(0, 2000));
-    ASSERT_NE(unit.answer(9, 2, before, 25000), nullptr) << "released";
+    ASSERT_NO_FATAL_FAILURE(AnnounceAndRelease(unit));
 
     peer.reset();
     ASSERT_TRUE(gateway.logged("TIMER RVL-CONNECTION:RVL:CONNECTION LOST", 20000));
-    before = unit.unit->answers().size();
+    const size_t before = unit.unit->answers().size();
     unit.unit->send(unit.dispensing(1, 2000));
     ASSERT_NE(unit.answer(9, 3, before, 25000), nullptr) << "stored and acknowledged while the network is away";
     EXPECT_EQ(DispensingRows(gateway.root.path()), 1);
