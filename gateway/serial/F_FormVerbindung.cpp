@@ -272,6 +272,10 @@ void TFormVerbindung::PollNextAddress()
 void TFormVerbindung::SendNextQueued()
 {
     const QString body = sendList_.takeNext();
+    // A missing answer counts against the controller the telegram is for, not the one
+    // polled last: another controller's silence must never make a dispensing one lost.
+    if (const int address = dvx::AddressFromChar(body.isEmpty() ? '\0' : body.at(0).toLatin1()))
+        adrNummer_ = address;
     if (host_.bSaveLOG())
         dataLog_.SaveLokalData(Latin1(dvx::FrameTelegram(body.toStdString())));
     lastQueuedBody_ = body;
