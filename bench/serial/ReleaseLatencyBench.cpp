@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -25,7 +26,9 @@ using korvel::testing::pumpUntil;
 
 namespace {
 
-constexpr int kRequests = 3;  // controllers 1..3, point 3 (quality 013 in the installed database)
+// Controllers 1..4, point 3 (quality 013 in the installed database), asking in pairs: the
+// second release of a pair may wait behind the first one's exchange.
+constexpr int kRequests = 4;
 
 qint64 Now()
 {
@@ -48,7 +51,9 @@ int main(int argc, char** argv)
     QByteArray script = "wait 2500\n";
     for (int n = 1; n <= kRequests; ++n) {
         book.append("[").append(std::to_string(4710 + n)).append("/1]\nOrderDId = QOVTXOM013\nNominalAmount = 5.5\n");
-        script += "request " + QByteArray::number(n) + " 3 " + QByteArray::number(4710 + n) + " 5000 7\nwait 2000\n";
+        script += "request " + QByteArray::number(n) + " 3 " + QByteArray::number(4710 + n) + " 5000 7\n";
+        if (n % 2 == 0)
+            script += "wait 2000\n";
     }
     script += "wait 60000\nquit\n";
     LoopbackPeer network(book);
@@ -133,8 +138,10 @@ int main(int argc, char** argv)
         }
     }
     double total = 0, roundTrip = 0;
+    qint64 worst = 0;
     for (const auto& [address, at] : releaseSeen) {
         total += static_cast<double>(at - requestSeen[address]);
+        worst = std::max(worst, at - requestSeen[address]);
         std::printf("  controller %c: %lld ms\n", address.toLatin1(),
                     static_cast<long long>(at - requestSeen[address]));
     }
@@ -143,8 +150,11 @@ int main(int argc, char** argv)
     total /= kRequests;
     roundTrip = roundTrips.empty() ? 0 : roundTrip / static_cast<double>(roundTrips.size());
     const double beyond = total - roundTrip;
+    const double worstBeyond = static_cast<double>(worst) - roundTrip;
     std::printf("release latency: %.1f ms from the status-1 answer to the F on the line; network round trip %.1f ms;"
-                " %.1f ms beyond it (goal < 50 ms)%s; %.2fx the network round trip\n",
-                total, roundTrip, beyond, beyond < 50 ? "" : "  MISSED", roundTrip > 0 ? total / roundTrip : 0.0);
+                " %.1f ms beyond it (goal < 50 ms)%s; %.2fx the network round trip; slowest %lld ms, %.1f ms beyond"
+                " it%s\n",
+                total, roundTrip, beyond, beyond < 50 ? "" : "  MISSED", roundTrip > 0 ? total / roundTrip : 0.0,
+                static_cast<long long>(worst), worstBeyond, worstBeyond < 50 ? "" : "  MISSED");
     return 0;
 }

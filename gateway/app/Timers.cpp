@@ -53,6 +53,10 @@ void TFormMain::TIMERRVLCONNECTIONTimer()
         TimerRVLMelden.setEnabled(false);
         PROG_START = true;
     }
+    // Held results go out with the poll cycle; a site without a controller line (WLAN
+    // meters only, or the adapter pulled) has none, so the watch runs the send pass.
+    if (PROG_START && !(ports_.serialLink && ports_.serialLink->PollCycleRuns()))
+        OrderRVLnetworkSenden();
     StatusBar1->setPanel(0, text);
     const QDateTime now = Clock::now();
     StatusBar1->setPanel(4, Locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +

@@ -92,6 +92,9 @@ public:
     virtual bool PORT_CONNECT(const QString& /*PortNr*/, int /*Baudrate*/) { return false; }
     virtual void PORT_TRENNEN(const QString& /*Port*/) {}
     virtual bool PortOpen() const { return false; }
+    // True while the poll cycle runs (a port open, or the simulator standing in): each
+    // cycle then runs the send pass. Without it the connection watch runs the pass.
+    virtual bool PollCycleRuns() const { return PortOpen(); }
     virtual void Set_FormVerbindungDebugSave(bool /*AnAus*/) {}
     // The debug panel's "Matrix löschen": forget every point's last status.
     virtual void Clr_DVX_Abgabe_Status_Matrix() {}

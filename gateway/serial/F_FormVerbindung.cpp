@@ -281,6 +281,10 @@ void TFormVerbindung::PollNextAddress()
 void TFormVerbindung::SendNextQueued()
 {
     const QString body = sendList_.takeNext();
+    // A missing answer counts against the controller the telegram is for, not the one
+    // polled last: another controller's silence must never make a dispensing one lost.
+    if (const int address = dvx::AddressFromChar(body.isEmpty() ? '\0' : body.at(0).toLatin1()))
+        adrNummer_ = address;
     if (host_.bSaveLOG())
         dataLog_.SaveLokalData(Latin1(dvx::FrameTelegram(body.toStdString())));
     lastQueuedBody_ = body;
@@ -430,7 +434,10 @@ void TFormVerbindung::DataPacketStringPacket(const QByteArray& Data, bool simula
         if (outcome.failed)
             ReportError(Data, outcome.errorText);
     }
-    if (type == 'i' || type == 't' || type == 'v')
+    // An acknowledgement frees the line: a telegram waiting behind it goes out now, not a
+    // poll interval later.
+    const bool acknowledged = type == 'f' || type == 'l';
+    if (type == 'i' || type == 't' || type == 'v' || (acknowledged && !sendList_.isEmpty()))
         TimerPollingTimer();
     else
         TimerPolling.setEnabled(true);

@@ -62,6 +62,7 @@ public:
     bool PORT_CONNECT(const QString& PortNr, int Baudrate) override;
     void PORT_TRENNEN(const QString& Port) override;
     bool PortOpen() const override { return ComPort.isOpen(); }
+    bool PollCycleRuns() const override { return ComPort.isOpen() || simulatorLine_; }
     void Set_FormVerbindungDebugSave(bool AnAus) override { dataLog_.setDebugSave(AnAus); }
 
     void Clr_DVX_Abgabe_Status_Matrix() override;

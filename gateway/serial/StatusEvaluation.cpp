@@ -54,9 +54,16 @@ const char* ListEndLog(int status)
     }
 }
 
-bool IsFourDigits(const QString& text)
+// The clear telegram's position field: up to four digits, filled with "0" on the left.
+// Anything else cannot go into the field; empty when it does not fit.
+QString ClearPositionField(const QString& position)
 {
-    return text.size() == 4 && dvx::ParseDigits(text.toStdString()).has_value();
+    const QString text = position.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("0000");
+    if (text.size() > static_cast<qsizetype>(dvx::kPositionWidth) || !dvx::ParseDigits(text.toStdString()))
+        return {};
+    return text.rightJustified(static_cast<qsizetype>(dvx::kPositionWidth), u'0');
 }
 
 }  // namespace
@@ -312,11 +319,11 @@ void DvxStatusEvaluation::ReportFinished(const dvx::PointReport& point, const dv
     const auto field = dvx::ParseDigits(point.position());
     if (!point.listForm || (field && *field == 0))
         position = QStringLiteral("0000");
-    if (!IsFourDigits(position)) {
+    const QString clearField = ClearPositionField(position);
+    if (clearField.isEmpty())
         host_.WriteLog(QStringLiteral("STATUSAUSWERTUNG:Position '") + position +
                        QStringLiteral("' passt nicht ins Telegramm, L mit 0000"));
-        position = QStringLiteral("0000");
-    }
+    position = clearField.isEmpty() ? QStringLiteral("0000") : clearField;
     pending->body = dvx::BuildClearBody(t.address, point.order(), position.toStdString());
     pending->returned = true;
     if (pending->stored)

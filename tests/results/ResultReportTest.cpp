@@ -292,3 +292,31 @@ TEST_F(ResultsTest, WlanMeterEndsWithAndWithoutItsRelease)
     EXPECT_EQ(wlan.kordalDeletes.size(), 2u);
     EXPECT_TRUE(Cleared(2));
 }
+
+// A site with WLAN meters only has no poll cycle: the connection watch delivers what the
+// network missed, once.
+TEST_F(ResultsTest, WithoutAControllerLineTheConnectionWatchSendsHeldResults)
+{
+    AddPosition(At("4711", 1).Soll(10).State(u'A'));
+    form.ListViewActiveOrders.add("112345", {"4711", korvel::LocalDateTimeText(now, form.Locale), "0", "013", "1",
+                                             "Meier", "A", "12345", "3", "UDP"});
+    form.RVLNETWORKCONNECTION = false;
+    korvel::TOrderClass record;
+    record.KOMM = QStringLiteral("UDP");
+    form.RVL_ORDER_MESSAGE("12345", "1", "3", 2.0, "4711", "7", "121226", "1000", record, [this] { ++cleared; });
+    EXPECT_TRUE(services.updates.empty());
+    EXPECT_EQ(ActiveRows("R"), 1);
+
+    form.RVLNETWORKCONNECTION = true;
+    serial.open = true;
+    form.TIMERRVLCONNECTIONTimer();  // a line is open: its poll cycle sends
+    EXPECT_TRUE(services.updates.empty());
+
+    serial.open = false;
+    form.TIMERRVLCONNECTIONTimer();
+    form.TIMERRVLCONNECTIONTimer();
+    ASSERT_EQ(services.updates.size(), 1u);
+    EXPECT_DOUBLE_EQ(services.updates[0].actual, 2.0);
+    EXPECT_EQ(ActiveRows("R"), 0);
+    EXPECT_TRUE(Cleared(1));
+}

@@ -2,6 +2,7 @@
 #include "SerialLinkFakes.h"
 
 #include "platform/IniFile.h"
+#include "serial/DvxTelegram.h"
 #include "serial/F_FormVerbindung.h"
 #include "serial/PollSchedule.h"
 #include "serial/SendList.h"
@@ -89,6 +90,26 @@ TEST(SendList, AcknowledgementRemovesOnlyTheMatchingCopy)
     EXPECT_EQ(list.takeNext(), "1Fb");
     EXPECT_TRUE(list.acknowledge("1Fb"));
     EXPECT_TRUE(list.isEmpty());
+}
+
+// A telegram waiting behind an acknowledged one goes out on the acknowledgement, not a
+// poll interval later. The simulator's line shows each transmission as it happens.
+TEST(SendList, NextQueuedTelegramGoesOutOnTheAcknowledgement)
+{
+    QTemporaryDir dir;
+    test::FakeSerialHost host;
+    TFormVerbindung link(host, dir.filePath("Korvel.ini"));
+    link.SetSimulatorLine(true);
+    link.AUFTRAGSFREIGABE("1", "12345", "1", "1");
+    link.AUFTRAGSFREIGABE("2", "4711", "1", "2");
+    link.TimerPollingTimer();
+    ASSERT_EQ(host.simulator.size(), 1);
+    EXPECT_TRUE(host.simulator[0].startsWith(">0F      1234510001<")) << host.simulator[0].toStdString();
+
+    link.DataPacketStringPacket(QByteArray::fromStdString(FrameTelegram("0f      12345") + "\r\n"));
+    ASSERT_EQ(host.simulator.size(), 2);
+    EXPECT_TRUE(host.simulator[1].startsWith(">1F       471110002<")) << host.simulator[1].toStdString();
+    EXPECT_EQ(link.SENDELISTE().entries(), QStringList{"11F       471110002"});
 }
 
 TEST(OnlineSection, ReadAtCreationWrittenBackAtShutdown)

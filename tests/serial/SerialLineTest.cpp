@@ -120,6 +120,30 @@ TEST_F(SerialLineTest, QueuedReleaseGoesFirstAndThreeTimesWithoutAcknowledgement
     EXPECT_TRUE(Link().SENDELISTE().isEmpty());
 }
 
+// Telegrams for a controller that does not answer: their time-outs are its own, never
+// those of the controller that answered before them (here one asking for a release).
+TEST_F(SerialLineTest, TimeOutsOfQueuedTelegramsCountForTheirAddressee)
+{
+    Online({{3, 0}});
+    ControllerLine line;
+    line.add(3, StatusForm::FourPoint);
+    line.find(3)->requestRelease(2, "12345", 50000, "7");
+    DvxPeer peer(line, peerEnd);
+    heart.onCall = [&](const HeartCall& call) {
+        if (call.what != "ABFRAGE")
+            return;
+        Link().AUFTRAGSFREIGABE("5", "4711", "0", "1");
+        Link().AUFTRAGSFREIGABE("5", "4712", "0", "1");
+    };
+    ASSERT_TRUE(Link().PORT_CONNECT(peerEnd.devicePath(), 38400));
+    ASSERT_TRUE(WaitFor([&] { return recorder.count('F') == 6 && Link().SENDELISTE().isEmpty(); }));
+    const int polls = recorder.count('T');
+    ASSERT_TRUE(WaitFor([&] { return recorder.count('T') > polls + 2; }));
+    EXPECT_EQ(heart.count("LOST"), 0);
+    EXPECT_FALSE(host.monitor.join('\n').contains("DVX LOST"));
+    EXPECT_EQ(Link().OnlineState(3), 0);
+}
+
 // Request, release, acknowledgement, running quantity, end, clear: the controller side
 // of one order on the line.
 TEST_F(SerialLineTest, OneOrderOnTheLine)

@@ -165,6 +165,34 @@ TEST_F(StatusEvaluationTest, ListFormCases)
     }
 }
 
+// The position the heart returns goes into the clear telegram's four-digit field; one
+// that does not fit must not shift the telegram.
+TEST_F(StatusEvaluationTest, ClearTelegramPositionField)
+{
+    struct Case {
+        QString returned;
+        const char* field;
+        bool logged;
+    };
+    const std::vector<Case> cases{
+        {"2", "0002", false}, {"12", "0012", false},   {"0003", "0003", false}, {"9999", "9999", false},
+        {"", "0000", false},  {"12345", "0000", true}, {"x1", "0000", true},    {"00012", "0000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.returned.toStdString());
+        FakeOrderHeart fresh;
+        fresh.returnedPosition = c.returned;
+        host.log.clear();
+        TFormVerbindung caseLink{host, dir.filePath("case.ini")};
+        caseLink.SetOrderHeart(&fresh);
+        caseLink.DataPacketStringPacket(QByteArray::fromStdString(
+            dvx::FrameTelegram(List('1', {Record('3', '3', "00000012345", "0002", "001500", "0007")})) + "\r\n"));
+        ASSERT_EQ(caseLink.SENDELISTE().size(), 1);
+        EXPECT_EQ(caseLink.SENDELISTE().entries()[0].mid(1), QStringLiteral("1L000000123450") + c.field);
+        EXPECT_EQ(Logged("passt nicht ins Telegramm"), c.logged);
+    }
+}
+
 TEST_F(StatusEvaluationTest, ListRequestGivesOrderPositionAndNameToTheHeart)
 {
     Receive(List('1', {Record('A', '1', "00000004711", "0001", "002000", "0012")}));

@@ -179,6 +179,7 @@ TEST_F(FormTimers, ConnectionWatchMapsTheOrderServiceState)
 TEST_F(FormTimers, ConnectionBackReleasesTheWaitingResults)
 {
     createAndShow();
+    serial.open = true;  // the next poll cycle runs the send pass
     form->BOOL_ORDER_MESSAGE = true;
     form->PROG_START = false;
     form->TimerRVLMelden.setEnabled(true);
@@ -189,6 +190,13 @@ TEST_F(FormTimers, ConnectionBackReleasesTheWaitingResults)
     EXPECT_TRUE(form->PROG_START);
     EXPECT_FALSE(form->TimerRVLMelden.Enabled());
     EXPECT_TRUE(logged().contains("RVL:CONNECTION:OK"));
+    EXPECT_FALSE(logged().contains("OrderRVLnetworkSenden..."));
+
+    // No controller line, so no poll cycle: the watch runs the send pass itself.
+    serial.open = false;
+    form->TIMERRVLCONNECTIONTimer();
+    EXPECT_TRUE(logged().contains("OrderRVLnetworkSenden..."));
+    EXPECT_FALSE(form->PROG_START);
 }
 
 TEST_F(FormTimers, LanWatchFollowsTheQueryAndStopsForGoodWhenItFails)

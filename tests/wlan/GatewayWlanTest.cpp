@@ -4,6 +4,7 @@
 #include "WaitUntil.h"
 
 #include "KordalUnit.h"
+#include "platform/SqliteDatabase.h"
 #include "order/ListFileFormat.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 
 using korvel::test::pumpUntil;
 using korvel::testing::LoopbackPeer;
@@ -28,6 +30,17 @@ const char* const Book = R"(
 OrderDId = QOVTXOM011
 NominalAmount = 5.5
 )";
+
+// Rows of order 4711 in the gateway's database.
+int DispensingRows(const QString& root)
+{
+    korvel::SqliteDatabase db;
+    if (!db.open(root + QStringLiteral("/database/rvl.db")))
+        return -1;
+    korvel::SqliteStatement s =
+        db.prepare(QStringLiteral("SELECT COUNT(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '4711'"));
+    return s.step() == korvel::SqliteStatement::Step::Row ? s.text(0).toInt() : -1;
+}
 
 quint16 freeUdpPort()
 {
@@ -142,6 +155,16 @@ struct Unit {
     bool started = false;
 };
 
+// Announces the unit and has its request for order 4711 released through the network.
+void AnnounceAndRelease(Unit& unit)
+{
+    ASSERT_TRUE(unit.started);
+    ASSERT_NE(unit.sendUntilAnswered([&] { unit.unit->sendAnnouncement(); }, 1, 0), nullptr);
+    const size_t before = unit.unit->answers().size();
+    unit.unit->send(unit.dispensing(0, 2000));
+    ASSERT_NE(unit.answer(9, 2, before, 25000), nullptr) << "released";
+}
+
 }  // namespace
 
 TEST(GatewayWlan, RegistersReleasesThroughTheNetworkAndDropsSmallDataAndExpiredRows)
@@ -198,4 +221,65 @@ TEST(GatewayWlan, RefuseAllAnswersAtOnceWithoutANetwork)
     EXPECT_EQ(refusal->order, "4711");
     EXPECT_TRUE(unit.unit->violations().isEmpty()) << unit.unit->violations().join("; ").toStdString();
     gateway.stop();
+}
+
+// A finished dispensing is reported to the network and stored once, then answered with
+// code 3; the unit repeating the same data (its answer lost) is only answered again.
+TEST(GatewayWlan, DispensingDataAreReportedAndStoredOnceAndARepeatIsOnlyAnswered)
+{
+    LoopbackPeer peer(Book);
+    const quint16 port = freeUdpPort();
+    Gateway gateway("[RVL]\r\nAddress=" + peer.address().toLatin1() +
+                    "\r\n[NETWORK]\r\nUDP=" + QByteArray::number(port) + "\r\nOrdercheck=0\r\n");
+    gateway.start();
+    ASSERT_TRUE(peer.saw("(update end)", 1, 20000));
+    Unit unit(port);
+    ASSERT_NO_FATAL_FAILURE(AnnounceAndRelease(unit));
+
+    Dispensing data = unit.dispensing(1, 2000);
+    size_t before = unit.unit->answers().size();
+    unit.unit->send(data);
+    ASSERT_NE(unit.answer(9, 3, before, 25000), nullptr) << "stored and acknowledged";
+    EXPECT_TRUE(peer.saw("order 4711/1 updated, state I", 1, 20000));
+    EXPECT_EQ(DispensingRows(gateway.root.path()), 1);
+
+    before = unit.unit->answers().size();
+    unit.unit->send(data);
+    ASSERT_NE(unit.answer(9, 3, before, 25000), nullptr) << "the repeat is answered";
+    EXPECT_TRUE(gateway.logged("AbgabedatenSicherung:schon gespeichert", 5000)) << "recognised as stored";
+    EXPECT_TRUE(unit.unit->violations().isEmpty()) << unit.unit->violations().join("; ").toStdString();
+    gateway.stop();
+    EXPECT_EQ(peer.countOf("order 4711/1 updated, state I"), 1u) << "reported once";
+    EXPECT_EQ(DispensingRows(gateway.root.path()), 1) << "stored once";
+}
+
+// A site with WLAN meters only has no poll cycle to run the send pass: a result held while
+// the network was away still reaches it, once, when the network is back.
+TEST(GatewayWlan, ResultHeldWhileTheNetworkIsAwayIsReportedWhenItIsBack)
+{
+    auto peer = std::make_unique<LoopbackPeer>(Book);
+    const QString address = peer->address();
+    const quint16 port = freeUdpPort();
+    Gateway gateway("[RVL]\r\nAddress=" + address.toLatin1() + "\r\n[NETWORK]\r\nUDP=" + QByteArray::number(port) +
+                    "\r\nOrdercheck=0\r\n");
+    gateway.start();
+    ASSERT_TRUE(peer->saw("(update end)", 1, 20000));
+    Unit unit(port);
+    ASSERT_NO_FATAL_FAILURE(AnnounceAndRelease(unit));
+
+    peer.reset();
+    ASSERT_TRUE(gateway.logged("TIMER RVL-CONNECTION:RVL:CONNECTION LOST", 20000));
+    const size_t before = unit.unit->answers().size();
+    unit.unit->send(unit.dispensing(1, 2000));
+    ASSERT_NE(unit.answer(9, 3, before, 25000), nullptr) << "stored and acknowledged while the network is away";
+    EXPECT_EQ(DispensingRows(gateway.root.path()), 1);
+
+    auto options = LoopbackPeer::randomAddress();
+    options.address = address.toStdString();
+    LoopbackPeer back(Book, options);
+    EXPECT_TRUE(back.saw("order 4711/1 updated, state I", 1, 60000)) << "held result reported";
+    EXPECT_TRUE(unit.unit->violations().isEmpty()) << unit.unit->violations().join("; ").toStdString();
+    gateway.stop();
+    EXPECT_EQ(back.countOf("order 4711/1 updated, state I"), 1u) << "reported once";
+    EXPECT_EQ(DispensingRows(gateway.root.path()), 1) << "stored once";
 }

@@ -131,8 +131,10 @@ bool NetmanPeer::waitFor(const std::string& text, int count, int timeoutMs) cons
 
 bool NetmanPeer::start(std::string& error)
 {
+    // Close-on-exec throughout: a program the embedding test starts must not inherit the
+    // listening socket, or it would still accept connections after this peer is gone.
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
         return false;
     }
@@ -149,8 +151,8 @@ bool NetmanPeer::start(std::string& error)
     // UDP and TCP share the port: the client connects to the answer's source port.
     for (int attempt = 0; attempt < 20; ++attempt) {
         addr.sin_port = htons(static_cast<uint16_t>(options_.port));
-        udp_ = socket(AF_INET, SOCK_DGRAM, 0);
-        tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+        udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        tcp_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int one = 1;
         setsockopt(udp_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         setsockopt(tcp_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -271,7 +273,7 @@ void NetmanPeer::acceptClient()
 {
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    int fd = accept(tcp_, reinterpret_cast<sockaddr*>(&from), &len);
+    int fd = accept4(tcp_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
     if (fd < 0)
         return;
     setNonBlocking(fd);
