@@ -91,6 +91,10 @@ void TFormMain::WmQovOrderService(int event)
         text = QStringLiteral("RVL-CONNECTION LOST");
         StatusBar1->setPanel(0, text);
         WriteLog(QStringLiteral("WmQov:") + text);
+        // A query that held the polling is not answered on a lost link: the controllers
+        // are polled again (their ends are stored and held while the network is away).
+        if (CheckBoxPolling->Checked())
+            StartControllerPolling();
         break;
     case QOV_DATA_WAITING:
         StatusBar1->setPanel(0, QStringLiteral("RVL-CONNECTED"));
