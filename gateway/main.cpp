@@ -1,5 +1,6 @@
 // Korvel, the workshop gateway: the window, or with --headless the same gateway without one.
 
+#include "app/CheckCommand.h"
 #include "app/ProgramEntry.h"
 #include "ui/RunGui.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", korvel::GatewayUsage().toLocal8Bit().constData());
         return options.help ? 0 : 1;
     }
+    if (options.check)
+        return korvel::RunCheck(argc, argv, options);
     if (!options.headless && !displayAvailable()) {
         std::fprintf(stderr, "Korvel: no display, running headless\n");
         options.headless = true;

@@ -2,6 +2,7 @@
 
 #include "app/ServiceNotify.h"
 #include "platform/Dialogs.h"
+#include "serial/DvxTelegram.h"
 #include "shell/ApplicationEvents.h"
 #include "shell/DataFolders.h"
 #include "shell/StopSignals.h"
@@ -45,6 +46,8 @@ GatewayOptions ParseGatewayOptions(const QStringList& arguments)
             options.help = true;
         else if (a == QLatin1String("--version"))
             options.version = true;
+        else if (a == QLatin1String("--check"))
+            options.check = true;
         else if (!a.startsWith(QLatin1String("-platform")) && !a.startsWith(QLatin1String("-style")))
             options.error = QStringLiteral("unknown argument: ") + a;
     }
@@ -54,12 +57,14 @@ GatewayOptions ParseGatewayOptions(const QStringList& arguments)
 QString GatewayUsage()
 {
     return QStringLiteral(
-        "Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console] [--version]\n"
+        "Usage: Korvel [--headless] [--data-root DIR] [--log-file] [--log-console] [--check] [--version]\n"
         "  --headless      run without a window (service); stops on SIGTERM/SIGINT\n"
         "  --data-root DIR folder for settings, language files, database and debug files\n"
         "                  (default: $KORVEL_DATA_ROOT, else the machine's data folder + \"Korvel RVL\")\n"
         "  --log-file      write the daily debug file from the start\n"
         "  --log-console   echo the debug log to the console\n"
+        "  --check         test the links to the workshop network, the DVX line and the WLAN units\n"
+        "                  and name the first failing layer of each; exit code 0 when all pass\n"
         "  --version       print the program version");
 }
 
@@ -118,6 +123,21 @@ bool GatewayProgram::start()
     });
     form_->FormCreate();
     return true;
+}
+
+check::CheckConfig GatewayProgram::ConnectionCheckConfig() const
+{
+    check::CheckConfig config = check::CheckConfig::FromSettings(SettingsFilePath());
+    // The line and the UDP port are the gateway's own: read their state, never open them twice.
+    config.live.dvx = [link = verbindung_.get()] {
+        check::LiveLinks::Dvx state;
+        state.portOpen = link && link->PortOpen();
+        for (int a = 1; link && a <= dvx::kMaxAddress; ++a)
+            state.controllersOnline += link->OnlineState(a) == 0 ? 1 : 0;
+        return state;
+    };
+    config.live.udpBound = [udp = udp_.get()] { return udp && udp->Active(); };
+    return config;
 }
 
 void GatewayProgram::AddServicesForm(FrmMainPorts& ports)

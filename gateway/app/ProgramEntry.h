@@ -12,6 +12,7 @@
 #include "app/ShellPorts.h"
 #include "app/WlanHostPort.h"
 #include "app/WlanTabWiring.h"
+#include "check/ConnectionCheck.h"
 #include "serial/F_FormVerbindung.h"
 #include "serial/FrmSimlation.h"
 #include "wlan/FrmConfigWLAN.h"
@@ -32,7 +33,8 @@ struct GatewayOptions {
     bool logConsole = false;  // "DebugConsole" from the start
     bool help = false;
     bool version = false;
-    QString error;  // set when the command line is not understood
+    bool check = false;  // the connection test, then end
+    QString error;       // set when the command line is not understood
 };
 
 GatewayOptions ParseGatewayOptions(const QStringList& arguments);
@@ -63,6 +65,8 @@ public:
     WlanTabWiring& wlanTab() { return *wlanTab_; }
     // The controller simulator ("Simulatron" in debug mode).
     TFormSimulation& simulation() { return *simulation_; }
+    // The connection test's settings, with the running links' own state.
+    check::CheckConfig ConnectionCheckConfig() const;
     // FormDestroy and the form's end.
     void stop();
 

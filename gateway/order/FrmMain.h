@@ -550,7 +550,7 @@ private:
     void ForgetOldReportedResults();
     std::vector<QString> OwedRowsInSendOrder() const;
     ResultReport OwedRowReport(int row) const;
-    void WriteDataSendLog(IQovSend* send);
+    void WriteDataSendLog(IQovSend* send, int sendResult);
 
 signals:
     // The user-list rebuild found POLLING_START set: start the controller polling.

@@ -91,8 +91,9 @@ void TFormMain::WmQovOrderService(int event)
         text = QStringLiteral("RVL-CONNECTION LOST");
         StatusBar1->setPanel(0, text);
         WriteLog(QStringLiteral("WmQov:") + text);
-        // A query that held the polling is not answered on a lost link: the controllers
-        // are polled again (their ends are stored and held while the network is away).
+        // Polling held for a query's update end would wait for the whole outage: the end
+        // never comes over a lost link, and the controllers must go on (results are held).
+        TimerPollingStart.setEnabled(false);
         if (CheckBoxPolling->Checked())
             StartControllerPolling();
         break;

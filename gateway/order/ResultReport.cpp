@@ -68,7 +68,7 @@ int TFormMain::ResultNetworkRow(const QString& order, const QString& position) c
     return first;
 }
 
-void TFormMain::WriteDataSendLog(IQovSend* send)
+void TFormMain::WriteDataSendLog(IQovSend* send, int sendResult)
 {
     IQovReference* reference = send->GetReference();
     WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:DataServiceSendData=\"") + QString::fromUtf16(send->GetResult()) +
@@ -77,6 +77,11 @@ void TFormMain::WriteDataSendLog(IQovSend* send)
              (reference ? QString::fromUtf16(reference->GetReferenceStr()) : QString()) + QStringLiteral("\" ") +
              (reference ? QString(QChar(reference->GetId())) : QString()) + u' ' +
              (reference ? QString::fromUtf16(reference->GetReferenceIdStr()) : QString()));
+    // The library refuses a record it finds invalid (an order without a number plate has
+    // no vehicle reference): say so rather than let the line above read as sent.
+    if (sendResult < 0)
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:DataServiceSendData refused, error ") +
+                 QString::number(sendResult));
 }
 
 bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double total)
@@ -122,16 +127,14 @@ bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double tota
     login.LInfo = ResultServiceInfo;
     login.LDebug = CheckBoxDebugRVL->Checked();
     DService = ports_.orderService->DataServiceStart(login);
-    ports_.orderService->DataServiceSendData(resultSend.get(), false);
-    WriteDataSendLog(resultSend.get());
+    WriteDataSendLog(resultSend.get(), ports_.orderService->DataServiceSendData(resultSend.get(), false));
 
     const QString forOrder = QStringLiteral("RESULT FOR ORDER ") + QString::fromUtf16(reference->GetOrder()).trimmed();
     resultSend->SetResult(q(forOrder));
     reference->SetId(u'5');
     resultSend->SetPos(rowSend->GetPos());
     resultSend->SetReference(reference.get());
-    ports_.orderService->DataServiceSendData(resultSend.get(), false);
-    WriteDataSendLog(resultSend.get());
+    WriteDataSendLog(resultSend.get(), ports_.orderService->DataServiceSendData(resultSend.get(), false));
     ports_.orderService->DataServiceActive(false);
 
     const QString resultText = ResultCodeSendText(report.code);

@@ -4,6 +4,7 @@
 #include "shell/ApplicationEvents.h"
 #include "shell/StopSignals.h"
 #include "shell/Unit_Console.h"
+#include "ui/ConnectionCheckPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/SimulationWindow.h"
 #include "ui/OrderListWindow.h"
@@ -32,6 +33,8 @@ int RunGui(int& argc, char** argv, const GatewayOptions& options)
     int code = 0;
     {
         MainWindow window(form);
+        window.setPageBuilder(form.TabSheetGateway,
+                              GatewayPageWithConnectionCheck([&program] { return program.ConnectionCheckConfig(); }));
         InstallWlanWindows(window, program);
         BuildSimulationWindow(window, program.simulation());
         OrderListWindow orders(program.servicesForm(), &window);

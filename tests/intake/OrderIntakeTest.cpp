@@ -157,6 +157,26 @@ TEST_F(IntakeTest, DeleteAndUpdateEndRestartPollingAndRunTheReleaseCheck)
     EXPECT_TRUE(form.ButtonAktualisieren->Enabled());
 }
 
+TEST_F(IntakeTest, LinkLostDuringAQueryResumesTheControllerPolling)
+{
+    form.RVLNETWORKCONNECTION = true;
+    serial.polling = true;
+    serial.timeout = true;
+    form.ButtonAktualisierenClick();
+    ASSERT_FALSE(serial.polling) << "held for the update end";
+    form.WmQov(QOV_CONNECTION_LOST, 0);
+    EXPECT_TRUE(serial.polling) << "no update end comes over a lost link";
+    EXPECT_TRUE(serial.timeout);
+    EXPECT_FALSE(form.CheckBoxPolling->Checked());
+
+    // Polling that was off before the query stays off.
+    form.RVLNETWORKCONNECTION = true;
+    serial.polling = false;
+    form.ButtonAktualisierenClick();
+    form.WmQov(QOV_CONNECTION_LOST, 0);
+    EXPECT_FALSE(serial.polling);
+}
+
 TEST_F(IntakeTest, TimeSyncAndVehicleRecordsNeverEnterTheList)
 {
     services.orderRecords = {OrderRecord(At("4711", 1, "QOVTXOM013")), MakeRecord(u'U', u'0', "", 0)};

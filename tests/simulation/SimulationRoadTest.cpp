@@ -155,6 +155,10 @@ TEST_F(SimulationRoad, SimulatedDvxControllerIsReleasedDispensesAndIsReportedAnd
     sim().ButtonAbgabeAktiv->click();
     sim().ButtonAbgabeOhneFehler->click();
     ASSERT_TRUE(peer.saw("order 4711/1 updated, state F", 1, 20000));
+    // The results document for the order; the one for the vehicle is refused by the library,
+    // for the order has no number plate to refer to.
+    EXPECT_TRUE(peer.saw("file complete:", 1, 30000));
+    EXPECT_EQ(logged("DataServiceSendData refused, error -53").size(), 1);
     ASSERT_TRUE(storedOnce("4711")) << stored("4711").toStdString();
     EXPECT_EQ(stored("4711"), "1|0|3|5.5");  // the DVX column holds the address character
     // Cleared once stored: the "L" telegram to the point.
