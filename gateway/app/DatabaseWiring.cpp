@@ -200,10 +200,11 @@ TExportDataThread& TFormMain::ExportData()
 void TFormMain::StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle, double Liter,
                                 const QString& Quality, const QString& Qualityname, const QString& SequenceNumber,
                                 const QString& Auftrag, const QString& Datum, const QString& Uhrzeit,
-                                const QString& Bediener, const QString& BedienerName, std::function<void()> whenStored)
+                                const QString& Bediener, const QString& BedienerName, std::function<void()> whenStored,
+                                const QString& EndIdent)
 {
     ExportData().Daten(Abgabestatus, Adresse, Abgabestelle, Liter, Quality, Qualityname, SequenceNumber, Auftrag, Datum,
-                       Uhrzeit, Bediener, BedienerName, std::move(whenStored));
+                       Uhrzeit, Bediener, BedienerName, std::move(whenStored), EndIdent);
 }
 
 RefusalRecorder& TFormMain::RefusalAudit()

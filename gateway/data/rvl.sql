@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS T_DISPENSING_DATA (
   Status INTEGER,
   DispensingDate DATE,
   DispensingTime TIME,
-  CreateDateTime DATETIME DEFAULT (datetime('now', 'localtime')) );
+  CreateDateTime DATETIME DEFAULT (datetime('now', 'localtime')),
+  EndIdent VARCHAR(40) NOT NULL DEFAULT '' );
 
 -- The filtered grid and the duplicate check of the WLAN link search by these.
 CREATE INDEX IF NOT EXISTS IX_DISPENSING_DATE ON T_DISPENSING_DATA (DispensingDate);

@@ -36,7 +36,8 @@ bool bindDispensingRow(SqliteStatement& s, const DispensingRow& row)
            s.bindText(":POINT", row.point) && s.bindText(":SequenceNumber", row.sequenceNumber) &&
            s.bindText(":Usernumber", row.usernumber) && s.bindText(":Username", row.username) &&
            s.bindDouble(":Volume", row.volume) && s.bindInteger(":Status", row.status) &&
-           s.bindDate(":DispensingDate", row.dispensingDate) && s.bindTime(":DispensingTime", row.dispensingTime);
+           s.bindDate(":DispensingDate", row.dispensingDate) && s.bindTime(":DispensingTime", row.dispensingTime) &&
+           s.bindText(":EndIdent", row.endIdent);
 }
 
 }  // namespace
@@ -46,10 +47,10 @@ bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* 
     static const QString sql = QStringLiteral(
         "INSERT INTO T_DISPENSING_DATA\n"
         "(Ordernumber, Productnumber, Productname, DVX, POINT, SequenceNumber, Usernumber, Username, Volume, "
-        "Status, DispensingDate, DispensingTime)\n"
+        "Status, DispensingDate, DispensingTime, EndIdent)\n"
         "VALUES\n"
         "(:Ordernumber, :Productnumber, :Productname, :DVX, :POINT, :SequenceNumber, :Usernumber, :Username, "
-        ":Volume, :Status, :DispensingDate, :DispensingTime);");
+        ":Volume, :Status, :DispensingDate, :DispensingTime, :EndIdent);");
     return db.executeInTransaction(
         sql, [&row](SqliteStatement& s) { return bindDispensingRow(s, row); }, error);
 }
@@ -59,11 +60,12 @@ StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& ro
     static const QString sql = QStringLiteral(
         "INSERT INTO T_DISPENSING_DATA\n"
         "(Ordernumber, Productnumber, Productname, DVX, POINT, SequenceNumber, Usernumber, Username, Volume, "
-        "Status, DispensingDate, DispensingTime)\n"
+        "Status, DispensingDate, DispensingTime, EndIdent)\n"
         "SELECT :Ordernumber, :Productnumber, :Productname, :DVX, :POINT, :SequenceNumber, :Usernumber, :Username, "
-        ":Volume, :Status, :DispensingDate, :DispensingTime\n"
+        ":Volume, :Status, :DispensingDate, :DispensingTime, :EndIdent\n"
         "WHERE NOT EXISTS (SELECT 1 FROM T_DISPENSING_DATA WHERE DVX = :DVX AND POINT = :POINT "
-        "AND Ordernumber = :Ordernumber AND DispensingDate = :DispensingDate AND DispensingTime = :DispensingTime);");
+        "AND Ordernumber = :Ordernumber AND DispensingDate = :DispensingDate AND DispensingTime = :DispensingTime "
+        "AND EndIdent = :EndIdent);");
     SqliteTransaction transaction(db);
     SqliteStatement s = transaction.isActive() ? db.prepare(sql, error) : SqliteStatement();
     if (!s.isValid()) {
@@ -85,9 +87,20 @@ StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& ro
 
 bool ensureDispensingIdentityKey(SqliteDatabase& db, QString* error)
 {
-    return db.executeScript(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UX_DISPENSING_IDENTITY ON "
+    bool hasColumn = false;
+    SqliteStatement columns = db.prepare(QStringLiteral("PRAGMA table_info(T_DISPENSING_DATA)"), error);
+    while (columns.isValid() && columns.step() == SqliteStatement::Step::Row)
+        hasColumn |= columns.text(1) == u"EndIdent";
+    columns = SqliteStatement();
+    if (!hasColumn && !db.executeScript(QStringLiteral("ALTER TABLE T_DISPENSING_DATA ADD COLUMN EndIdent "
+                                                       "VARCHAR(40) NOT NULL DEFAULT '';"),
+                                        error))
+        return false;
+    // The key without the end mark took two dispensings of one minute for one.
+    return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS UX_DISPENSING_IDENTITY;\n"
+                                           "CREATE UNIQUE INDEX IF NOT EXISTS UX_DISPENSING_END ON "
                                            "T_DISPENSING_DATA (DVX, POINT, Ordernumber, DispensingDate, "
-                                           "DispensingTime);"),
+                                           "DispensingTime, EndIdent);"),
                             error);
 }
 

@@ -35,19 +35,23 @@ struct DispensingRow {
     int status = 1;
     QDate dispensingDate;
     QTime dispensingTime;
+    // The gateway's mark of one end report where the device's date and time cannot tell two
+    // dispensings apart (the DVX controller sends its clock, in minutes); empty elsewhere.
+    QString endIdent;
 };
 
 // The insert, one transaction; false (with the reason) leaves the table unchanged.
 bool insertDispensingRow(SqliteDatabase& db, const DispensingRow& row, QString* error = nullptr);
 
-// A dispensing is identified by device, point, order, date and time: a device that reports
-// the same end again (it was not cleared before a restart) gives the same identity.
+// A dispensing is identified by device, point, order, date, time and end mark: a device that
+// reports the same end again (it was not cleared before a restart) gives the same identity.
 enum class StoreOutcome { Inserted, AlreadyStored, Failed };
 StoreOutcome insertDispensingRowOnce(SqliteDatabase& db, const DispensingRow& row, QString* error = nullptr);
 
-// The unique key of that identity on T_DISPENSING_DATA. A database that already holds
-// duplicates cannot take it: false with the reason; insertDispensingRowOnce still stores
-// each identity once.
+// The end-mark column and the unique key of that identity on T_DISPENSING_DATA (an older
+// database gets the column, empty in its rows). A database that already holds duplicates
+// cannot take the key: false with the reason; insertDispensingRowOnce still stores each
+// identity once.
 bool ensureDispensingIdentityKey(SqliteDatabase& db, QString* error = nullptr);
 
 // The text with all leading "0" characters removed ("000" becomes empty).

@@ -20,7 +20,8 @@ const QStringList SpoolColumns = {
     QStringLiteral("Ordernumber"), QStringLiteral("Productnumber"),  QStringLiteral("Productname"),
     QStringLiteral("DVX"),         QStringLiteral("POINT"),          QStringLiteral("SequenceNumber"),
     QStringLiteral("Usernumber"),  QStringLiteral("Username"),       QStringLiteral("Volume"),
-    QStringLiteral("Status"),      QStringLiteral("DispensingDate"), QStringLiteral("DispensingTime")};
+    QStringLiteral("Status"),      QStringLiteral("DispensingDate"), QStringLiteral("DispensingTime"),
+    QStringLiteral("EndIdent")};
 
 ListRowText spoolRow(const DispensingRow& row)
 {
@@ -28,12 +29,13 @@ ListRowText spoolRow(const DispensingRow& row)
             {row.productnumber, row.productname, row.dvx, row.point, row.sequenceNumber, row.usernumber, row.username,
              QString::number(row.volume, 'g', 17), QString::number(row.status),
              row.dispensingDate.toString(QString::fromLatin1(kSqlDateFormat)),
-             row.dispensingTime.toString(QString::fromLatin1(kSqlTimeFormat))}};
+             row.dispensingTime.toString(QString::fromLatin1(kSqlTimeFormat)), row.endIdent}};
 }
 
 bool rowOfSpool(const ListRowText& text, DispensingRow& row)
 {
-    if (text.subItems.size() != SpoolColumns.size() - 1)
+    // A spool written before the end mark existed lacks its column.
+    if (text.subItems.size() != SpoolColumns.size() - 1 && text.subItems.size() != SpoolColumns.size() - 2)
         return false;
     const QStringList& s = text.subItems;
     bool volumeOk = false;
@@ -50,6 +52,7 @@ bool rowOfSpool(const ListRowText& text, DispensingRow& row)
     row.status = s[8].toInt(&statusOk);
     row.dispensingDate = QDate::fromString(s[9], QString::fromLatin1(kSqlDateFormat));
     row.dispensingTime = QTime::fromString(s[10], QString::fromLatin1(kSqlTimeFormat));
+    row.endIdent = s.size() > 11 ? s[11] : QString();
     return volumeOk && statusOk && row.dispensingDate.isValid() && row.dispensingTime.isValid();
 }
 
@@ -102,12 +105,13 @@ void TExportDataThread::Daten(quint8 _Abgabestatus, const QString& _Adresse, con
                               double _Liter, const QString& _Quality, const QString& _Qualityname,
                               const QString& _SequenceNumber, const QString& _Auftrag, const QString& _Datum,
                               const QString& _Uhrzeit, const QString& _Bediener, const QString& _BedienerName,
-                              std::function<void()> whenStored)
+                              std::function<void()> whenStored, const QString& endIdent)
 {
     const DbDateTime converted = ConvertToDBDateTime(_Datum, _Uhrzeit, Clock::now());
     Job job;
     job.row = RowFor(_Abgabestatus, _Adresse, _Abgabestelle, _Liter, _Quality, _Qualityname, _SequenceNumber, _Auftrag,
                      converted.date, converted.time, _Bediener, _BedienerName);
+    job.row.endIdent = endIdent;
     job.logLine = LogLineFor(_Abgabestatus, job.row);
     job.whenStored = std::move(whenStored);
     {

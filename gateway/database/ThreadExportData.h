@@ -4,7 +4,7 @@
 // the main thread only builds the row and queues it.
 //
 // Stored once: the insert keeps one row per dispensing identity (device, point, order, date,
-// time), so a device that reports the same end again (it was not cleared before a kill)
+// time, end mark), so a device that reports the same end again (it was not cleared before a kill)
 // is recognised, and whenStored runs for it as for a new row.
 //
 // whenStored runs on the main thread (in the context object's thread) once the record is
@@ -56,7 +56,7 @@ public:
     void Daten(quint8 _Abgabestatus, const QString& _Adresse, const QString& _Abgabestelle, double _Liter,
                const QString& _Quality, const QString& _Qualityname, const QString& _SequenceNumber,
                const QString& _Auftrag, const QString& _Datum, const QString& _Uhrzeit, const QString& _Bediener,
-               const QString& _BedienerName, std::function<void()> whenStored = {});
+               const QString& _BedienerName, std::function<void()> whenStored = {}, const QString& endIdent = {});
 
     // Records queued or spooled and not yet in the database.
     int Pending() const;

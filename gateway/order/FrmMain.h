@@ -427,7 +427,7 @@ public:
     void StoreDispensing(quint8 Abgabestatus, const QString& Adresse, const QString& Abgabestelle, double Liter,
                          const QString& Quality, const QString& Qualityname, const QString& SequenceNumber,
                          const QString& Auftrag, const QString& Datum, const QString& Uhrzeit, const QString& Bediener,
-                         const QString& BedienerName, std::function<void()> whenStored);
+                         const QString& BedienerName, std::function<void()> whenStored, const QString& EndIdent = {});
     // The storage worker, started at the first use (or when the database opens).
     TExportDataThread& ExportData();
     // Closing: the worker finishes its queue and is joined.
@@ -543,7 +543,14 @@ private:
                         const QString& logLabel);
 
     // Result reporting
-    int FindActiveRowForEnd(const QString& key, const QString& order) const;
+    int FindActiveRowForEnd(const QString& key, const QString& order, bool serial = false) const;
+    struct EndTwin {
+        int owedRow = -1;
+        int reportedRow = -1;
+        QString endIdent;
+    };
+    EndTwin FindControllerEndTwin(const QString& key, const QString& order, double litres) const;
+    void ForgetControllerEnds(const QString& key);
     bool NetworkReachable() const { return RVLNETWORKCONNECTION && NETWORKCONNECTION; }
     void DeliverOwedResults(const QString& logPrefix);
     bool DeliverOwedRow(int row, const QString& logPrefix);

@@ -7,12 +7,20 @@
 // (the device was not cleared before a kill) finds its delivered twin in
 // ListViewReportedResults and is not reported again; an end report after the interrupted
 // part was reported brings only the rest.
+//
+// A DVX controller stamps its reports with its clock of the moment, in minutes: a repeated
+// end may carry another minute, and two dispensings of one order at one point may share
+// one. So its end gets a mark of the gateway's own at the first report (kept in the owed row,
+// the note and the database row), and a repeat is known by point, order and amount while no
+// new release has been made there; it takes over the first report's mark, date and time.
 
 #include "order/FrmMain.h"
 
 #include "order/LocalFormat.h"
 #include "order/ResultCodes.h"
 #include "platform/Clock.h"
+
+#include <algorithm>
 
 namespace korvel {
 
@@ -25,7 +33,71 @@ QString fourDigits(const QString& position)
 
 }  // namespace
 
-int TFormMain::FindActiveRowForEnd(const QString& key, const QString& order) const
+namespace {
+
+// "date time stamp ml": the mark of a controller's end report. The stamp (milliseconds of
+// the gateway's clock) never repeats within a run, even where the clock stands still.
+QString controllerEndIdent(const QString& date, const QString& time, double litres)
+{
+    static qint64 last = 0;
+    last = std::max(Clock::now().toMSecsSinceEpoch(), last + 1);
+    return date + u' ' + time + u' ' + QString::number(last) + u' ' + QString::number(qRound64(litres * 1000));
+}
+
+bool isControllerEndIdent(const QString& ident)
+{
+    return ident.count(u' ') == 3;
+}
+
+bool sameAmount(const QString& ident, double litres)
+{
+    return ident.section(u' ', 3, 3) == QString::number(qRound64(litres * 1000));
+}
+
+}  // namespace
+
+TFormMain::EndTwin TFormMain::FindControllerEndTwin(const QString& key, const QString& order, double litres) const
+{
+    EndTwin twin;
+    for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
+        const ListItem& item = ListViewActiveOrders.item(row);
+        const QString ident = item.subItem(ActiveColumn::END_IDENT);
+        if (item.caption() == key && item.subItem(ActiveColumn::ORDER) == order &&
+            ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed &&
+            isControllerEndIdent(ident) && sameAmount(ident, litres)) {
+            twin.owedRow = row;
+            twin.endIdent = ident;
+            return twin;
+        }
+    }
+    for (int row = ListViewReportedResults.count() - 1; row >= 0; --row) {
+        const ListItem& item = ListViewReportedResults.item(row);
+        const QString ident = item.subItem(ReportedColumn::END_IDENT);
+        if (item.caption() == key && item.subItem(ReportedColumn::ORDER) == order && isControllerEndIdent(ident) &&
+            sameAmount(ident, litres)) {
+            twin.reportedRow = row;
+            twin.endIdent = ident;
+            return twin;
+        }
+    }
+    return twin;
+}
+
+void TFormMain::ForgetControllerEnds(const QString& key)
+{
+    // A new release at this point: the controller was cleared, no earlier end comes again.
+    bool removed = false;
+    for (int row = ListViewReportedResults.count() - 1; row >= 0; --row) {
+        if (ListViewReportedResults.item(row).caption() == key) {
+            ListViewReportedResults.remove(row);
+            removed = true;
+        }
+    }
+    if (removed && !SaveResultList())
+        WriteLog(QStringLiteral("ForgetControllerEnds:Resultlist.dat:ERROR"));
+}
+
+int TFormMain::FindActiveRowForEnd(const QString& key, const QString& order, bool serial) const
 {
     // A released or running dispensing first; else an owed row of the same order that is
     // still waiting for this end (interrupted, or this very end reported before).
@@ -37,7 +109,10 @@ int TFormMain::FindActiveRowForEnd(const QString& key, const QString& order) con
         const auto state = ActiveRowStateOf(item.subItem(ActiveColumn::STATUS));
         if (state == ActiveRowState::Released || state == ActiveRowState::Running)
             return row;
-        if (owed < 0 && state == ActiveRowState::ResultOwed && item.subItem(ActiveColumn::ORDER) == order)
+        // A controller's owed end with a mark of its own is another dispensing (its twin was
+        // looked for before): only an interrupted row waits for this end.
+        if (owed < 0 && state == ActiveRowState::ResultOwed && item.subItem(ActiveColumn::ORDER) == order &&
+            (!serial || item.subItem(ActiveColumn::END_IDENT).isEmpty()))
             owed = row;
     }
     return owed;
@@ -82,9 +157,32 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
     }
 
     const QString key = Stelle + Adr;
-    const QString endIdent = Datum + u' ' + Uhrzeit;
-    const int delivered = FindReported(key, order, endIdent);
-    int row = delivered >= 0 ? -1 : FindActiveRowForEnd(key, order);
+    QString endIdent = Datum + u' ' + Uhrzeit;
+    QString storedDate = Datum;
+    QString storedTime = Uhrzeit;
+    int delivered = -1;
+    int row = -1;
+    if (serial) {
+        row = FindActiveRowForEnd(key, order, true);
+        const bool releasedHere =
+            row >= 0 && ActiveRowStateOf(ListViewActiveOrders.item(row).subItem(ActiveColumn::STATUS)) !=
+                            ActiveRowState::ResultOwed;
+        const EndTwin twin = releasedHere ? EndTwin{} : FindControllerEndTwin(key, order, AbgabeMenge);
+        if (!twin.endIdent.isEmpty()) {
+            row = twin.owedRow;
+            delivered = twin.reportedRow;
+            endIdent = twin.endIdent;
+            storedDate = endIdent.section(u' ', 0, 0);
+            storedTime = endIdent.section(u' ', 1, 1);
+            WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:dasselbe Ende erneut:Auftrag=") + order +
+                     QStringLiteral(" Ende=") + endIdent);
+        } else {
+            endIdent = controllerEndIdent(Datum, Uhrzeit, AbgabeMenge);
+        }
+    } else {
+        delivered = FindReported(key, order, endIdent);
+        row = delivered >= 0 ? -1 : FindActiveRowForEnd(key, order);
+    }
     QString quality;
     QString rowPosition;
     if (delivered >= 0) {
@@ -175,7 +273,8 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
     if (ports_.wlanLink)
         ports_.wlanLink->ListViewKordalOrderDelete(record);
     StoreDispensing(quint8(status), storedAddress, Stelle, AbgabeMenge, quality, pointData.qualityname, sequence, order,
-                    Datum, Uhrzeit, Bediener, operatorName, std::move(whenStored));
+                    storedDate, storedTime, Bediener, operatorName, std::move(whenStored),
+                    serial ? endIdent : QString());
     WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:_________________________________________Ende."));
     return position;
 }

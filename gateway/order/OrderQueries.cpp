@@ -37,7 +37,9 @@ int TFormMain::QueryOrders(const QString& order, int position)
 void TFormMain::SuspendControllerPolling()
 {
     ISerialLink* serial = ports_.serialLink;
-    CheckBoxPolling->setChecked(serial && serial->TimerPollingEnabled());
+    // A query before the last one was answered (it went with a lost link) must not forget
+    // that the polling ran: it would never start again.
+    CheckBoxPolling->setChecked(CheckBoxPolling->Checked() || (serial && serial->TimerPollingEnabled()));
     if (serial) {
         serial->SetTimerPollingEnabled(false);
         serial->SetTimerTIMEOUTEnabled(false);

@@ -332,6 +332,8 @@ void TFormMain::ReleaseRequestRecord(const ReleaseRequest& request, const QStrin
     const QString key = request.point + request.device;
     WriteLog(QStringLiteral("AuftragsfreigabePruefen:Start:laufende Abgabe in ListViewActiveOrders loeschen=") + key);
     ListViewActiveOrdersReplace(key, record);
+    if (request.komm == u"485")
+        ForgetControllerEnds(key);
     const QDateTime now = Clock::now();
     ListViewActiveOrders.add(key, {request.order, LocalDateTimeText(now, Locale), ShortestFloatText(0, Locale),
                                    threeDigits(request.quality), rvlPos, request.userName,

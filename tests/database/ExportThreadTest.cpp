@@ -222,3 +222,30 @@ TEST_F(ExportThread, ADatabaseHoldingDuplicatesStartsWithoutTheKeyAndStillStores
     exec("DELETE FROM T_DISPENSING_DATA WHERE ID = (SELECT max(ID) FROM T_DISPENSING_DATA WHERE Ordernumber = '9');");
     EXPECT_TRUE(korvel::ensureDispensingIdentityKey(db, &error)) << error.toStdString();
 }
+
+// A database of an older version: the end-mark column and the new key are added, its rows
+// stay; two ends of one minute with their own marks are two rows, a repeated mark one.
+TEST_F(ExportThread, AnOlderTableGetsTheEndMarkAndTellsEndsOfOneMinuteApart)
+{
+    exec("DROP TABLE T_DISPENSING_DATA;");
+    exec("CREATE TABLE T_DISPENSING_DATA (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, Ordernumber VARCHAR(30), "
+         "Productnumber VARCHAR(5), Productname VARCHAR(30), DVX VARCHAR(5), POINT VARCHAR(5), SequenceNumber "
+         "VARCHAR(5), Usernumber VARCHAR(5), Username VARCHAR(30), Volume FLOAT, Status INTEGER, DispensingDate DATE, "
+         "DispensingTime TIME, CreateDateTime DATETIME DEFAULT (datetime('now', 'localtime')));");
+    exec("CREATE UNIQUE INDEX UX_DISPENSING_IDENTITY ON T_DISPENSING_DATA (DVX, POINT, Ordernumber, "
+         "DispensingDate, DispensingTime);");
+    exec("INSERT INTO T_DISPENSING_DATA (Ordernumber, DVX, POINT, DispensingDate, DispensingTime) "
+         "VALUES ('8', '0', '2', '2024-12-31', '09:30:00');");
+    QString error;
+    ASSERT_TRUE(korvel::ensureDispensingIdentityKey(db, &error)) << error.toStdString();
+    EXPECT_EQ(scalar("SELECT EndIdent FROM T_DISPENSING_DATA WHERE Ordernumber = '8'"), "");
+
+    worker = startWorker();
+    for (const char* mark : {"311224 0930 1 2000", "311224 0930 2 2000", "311224 0930 2 2000"})
+        worker->Daten(
+            3, "0", "2", 2.0, "013", "Motoröl", "0001", "9", "311224", "0930", "7", "Hans", [this] { ++stored; },
+            QString::fromLatin1(mark));
+    waitForWorker();
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(scalar("SELECT count(*) FROM T_DISPENSING_DATA WHERE Ordernumber = '9'"), "2");
+}

@@ -29,7 +29,7 @@ TEST_F(LocalDatabase, FreshInstallHasTheSchemaAndPreparedRowsAsSqlite3SeesIt)
               "T_DISPENSING_DATA\nT_QUALITY\nT_QUALITYNAME\nT_USER\nT_VERSION");
     EXPECT_EQ(sqliteShell(path(), "SELECT group_concat(name, ',') FROM pragma_table_info('T_DISPENSING_DATA');"),
               "ID,Ordernumber,Productnumber,Productname,DVX,POINT,SequenceNumber,Usernumber,Username,Volume,"
-              "Status,DispensingDate,DispensingTime,CreateDateTime");
+              "Status,DispensingDate,DispensingTime,CreateDateTime,EndIdent");
     EXPECT_EQ(sqliteShell(path(), "SELECT group_concat(name, ',') FROM pragma_table_info('T_QUALITY');"),
               "DVX,POINT,Quality,Account,Tanknumber");
     EXPECT_EQ(sqliteShell(path(), "SELECT Id, Softwareversion FROM T_VERSION;"), "1|300");

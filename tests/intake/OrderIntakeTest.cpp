@@ -241,3 +241,24 @@ TEST_F(IntakeTest, ServiceCodeInDebugModeShowsTheInterruptButton)
     EXPECT_TRUE(form.ButtonInterrupt->Visible());
     EXPECT_TRUE(form.EditAuftragsnummerAbfrage->Text().isEmpty());
 }
+
+// A refresh holds the controller polling until its update end; the link may go first.
+TEST_F(IntakeTest, ARefreshLostWithTheLinkNeverStopsThePollingForGood)
+{
+    form.RVLNETWORKCONNECTION = true;
+    serial.polling = true;
+    form.GetAllOrderFromRVL();
+    ASSERT_FALSE(serial.polling);
+    form.WmQov(QOV_CONNECTION_LOST, 0);
+    EXPECT_TRUE(serial.polling) << "no answer comes on a lost link";
+
+    // Two refreshes before an answer (the first went with the link): the update end of
+    // the second restarts the polling.
+    form.RVLNETWORKCONNECTION = true;
+    form.GetAllOrderFromRVL();
+    form.GetAllOrderFromRVL();
+    ASSERT_FALSE(serial.polling);
+    services.orderRecords = {MakeRecord(u'E', u'5', "**********", -5)};
+    form.WmQov(QOV_DATA_WAITING, 0);
+    EXPECT_TRUE(serial.polling);
+}

@@ -1,6 +1,8 @@
 // The end report and the send pass with the network and the storage faked.
 #include "ResultsFixture.h"
 
+#include "platform/SqliteDatabase.h"
+
 #include <QDir>
 
 using namespace resultstest;
@@ -319,4 +321,40 @@ TEST_F(ResultsTest, WithoutAControllerLineTheConnectionWatchSendsHeldResults)
     EXPECT_DOUBLE_EQ(services.updates[0].actual, 2.0);
     EXPECT_EQ(ActiveRows("R"), 0);
     EXPECT_TRUE(Cleared(1));
+}
+
+// A DVX controller stamps its reports with its clock of the moment, in minutes: two
+// dispensings of one order at one point can share a minute, and the same end repeated after
+// a kill can carry the next one.
+TEST_F(ResultsTest, ControllerEndsAreToldApartByTheirReleaseNotByTheControllersMinute)
+{
+    form.DirUserDataDatabase = dir.path() + QStringLiteral("/database/");
+    QDir().mkpath(form.DirUserDataDatabase);
+    form.Database_OK = form.OpenLocalDatabase();
+    ASSERT_TRUE(form.Database_OK);
+    AddPosition(At("4711", 1).Soll(100).Ist(0));
+
+    Released("1", "5", "4711", "1", "D");
+    End("5", "1", 2.0, "4711", "3", "1000");
+    ASSERT_TRUE(Cleared(1));
+    // Released again at the same point, the same amount in the same minute: another dispensing.
+    Released("1", "5", "4711", "1", "D");
+    End("5", "1", 2.0, "4711", "3", "1000");
+    ASSERT_TRUE(Cleared(2));
+    EXPECT_DOUBLE_EQ(services.actualOf("4711", 1, 0), 4.0);
+    // The controller was not cleared before a kill and reports that end again a minute later.
+    End("5", "1", 2.0, "4711", "3", "1001");
+    EXPECT_TRUE(Cleared(3));
+    EXPECT_EQ(services.updates.size(), 2u);
+    EXPECT_DOUBLE_EQ(services.actualOf("4711", 1, 0), 4.0);
+
+    form.WaitForStoredDispensings();
+    korvel::SqliteDatabase db;
+    ASSERT_TRUE(db.open(form.DirUserDataDatabase + QStringLiteral("rvl.db")));
+    korvel::SqliteStatement rows = db.prepare(QStringLiteral(
+        "SELECT count(*), sum(Volume), min(DispensingTime) FROM T_DISPENSING_DATA WHERE Ordernumber = '4711'"));
+    ASSERT_EQ(rows.step(), korvel::SqliteStatement::Step::Row);
+    EXPECT_EQ(rows.text(0), "2");
+    EXPECT_EQ(rows.text(1).toDouble(), 4.0);
+    EXPECT_EQ(rows.text(2), "10:00:00") << "the controller's time of the first report";
 }

@@ -86,6 +86,8 @@ const char* NetmanPeer::help()
            "  order ORDER/POS          send that order position as if it had changed\n"
            "  raw HEX                  send the given bytes as they are\n"
            "  drop                     close every TCP link\n"
+           "  offline                  close every TCP link, refuse new ones and discovery until online\n"
+           "  online                   take links again\n"
            "  sessions                 list the links\n"
            "  quit                     stop the peer\n";
 }
@@ -206,7 +208,7 @@ void NetmanPeer::run()
 
 void NetmanPeer::runOnce(int timeoutMs)
 {
-    std::vector<pollfd> fds{{wakeRead_, POLLIN, 0}, {udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
+    std::vector<pollfd> fds{{wakeRead_, POLLIN, 0}, {udp_, POLLIN, 0}, {offline_ ? -1 : tcp_, POLLIN, 0}};
     for (auto& [fd, s] : sessions_)
         fds.push_back({fd, static_cast<short>(POLLIN | (s->out.empty() ? 0 : POLLOUT)), 0});
     if (poll(fds.data(), fds.size(), timeoutMs) < 0)
@@ -251,7 +253,7 @@ void NetmanPeer::answerDiscovery()
     sockaddr_in from{};
     socklen_t len = sizeof from;
     ssize_t n = recvfrom(udp_, buf, kDiscoveryMax, 0, reinterpret_cast<sockaddr*>(&from), &len);
-    if (n < 0)
+    if (n < 0 || offline_)
         return;
     buf[n] = 0;
     char host[INET_ADDRSTRLEN];
@@ -419,9 +421,12 @@ void NetmanPeer::handleSend(Session& s, const Bytes& rec)
         // A delete carries the order as it ended (aborted); the book keeps the position.
         const char* what = op == 'D' ? " deleted" : (book_.update(order, pos, data) ? " updated" : " added");
         auto ascii = [](char16_t c) { return std::string(1, static_cast<char>(c < 0x80 ? c : '?')); };
+        std::string actual;
+        for (size_t i = 623; i < 631; ++i)
+            actual += ascii(data[i]);
         if (options_.logRecords)
             emit(tag(s.number) + " order " + order + "/" + std::to_string(pos) + what + ", state " + ascii(data[444]) +
-                 ", result " + ascii(data[599]));
+                 ", result " + ascii(data[599]) + ", actual " + actual);
     }
 }
 
@@ -545,6 +550,21 @@ void NetmanPeer::execute(const std::string& raw)
                     fds.push_back(fd);
         for (int fd : fds)
             closeSession(fd, "dropped on command");
+    } else if (word == "offline" || word == "online") {
+        // Offline: every link closed and connections refused (a listening socket shut down
+        // stops listening on Linux and listens again on listen()), discovery unanswered.
+        const bool offline = word == "offline";
+        if (offline && !offline_) {
+            std::vector<int> fds;
+            for (auto& [fd, s] : sessions_)
+                fds.push_back(fd);
+            for (int fd : fds)
+                closeSession(fd, "network offline");
+            shutdown(tcp_, SHUT_RD);
+        } else if (!offline && offline_ && listen(tcp_, 16) != 0) {
+            emit("online: listen failed");
+        }
+        offline_ = offline;
     } else if (word == "sessions") {
         for (auto& [fd, s] : sessions_)
             emit(tag(s->number) + " did=" + s->did + (s->loggedIn ? " logged in" : "") + (s->ready ? " ready" : "") +

@@ -99,6 +99,7 @@ private:
     int udp_ = -1, tcp_ = -1, wakeRead_ = -1, wakeWrite_ = -1;
     int port_ = 0;
     int nextSession_ = 1;
+    bool offline_ = false;  // loop thread only
     int fileCounter_ = 0;
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> recordsIn_{0};
