@@ -4,6 +4,7 @@
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
 #include "FormFixture.h"
+#include "FreePort.h"
 
 #include "app/CheckCommand.h"
 #include "shell/UnitUserGlobalIniDatei.h"
@@ -26,10 +27,7 @@ TEST(ConnectionCheckPanel, ButtonRunsTheTestAndShowsTheReport)
 {
     LoopbackPeer manager("[4711/1]\nOrderDId = QOVTXOM013\n");
     QString address = manager.address();
-    QUdpSocket free;
-    free.bind(QHostAddress::LocalHost, 0);
-    const quint16 udp = free.localPort();
-    free.close();
+    const quint16 udp = korvel::testing::portFreeForUdpAndTcp();
     const auto config = [&address, udp] {
         korvel::check::CheckConfig c;
         c.managerAddress = address;

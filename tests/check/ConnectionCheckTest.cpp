@@ -3,6 +3,7 @@
 // line `Korvel --check` against a missing manager, a missing port and a working setup.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
+#include "FreePort.h"
 #include "PeerProcess.h"
 
 #include "check/ConnectionCheck.h"
@@ -40,12 +41,9 @@ QString NobodyAt()
     return LoopbackPeer::randomAddress().address.c_str();
 }
 
-// A free UDP port of this moment.
 quint16 FreeUdpPort()
 {
-    QUdpSocket socket;
-    socket.bind(QHostAddress::LocalHost, 0);
-    return socket.localPort();
+    return korvel::testing::portFreeForUdpAndTcp();
 }
 
 CheckConfig ShortConfig()

@@ -3,6 +3,7 @@
 // gets its release through the network, dispenses, and its result reaches the peer and
 // the database. A request for a wrong order number is refused.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "FreePort.h"
 
 #include "app/ProgramEntry.h"
 #include "platform/IniFile.h"
@@ -21,6 +22,7 @@
 
 using namespace korvel;
 using korvel::testing::LoopbackPeer;
+using korvel::testing::portFreeForUdpAndTcp;
 using korvel::testing::pumpFor;
 using korvel::testing::pumpUntil;
 
@@ -36,24 +38,18 @@ OrderDId = QOVTXOM013
 NominalAmount = 3
 )";
 
-quint16 freePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
 class SimulationRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The WLAN link's answers go to the simulated unit's address and the link's port.
+        ASSERT_NE(udpPort, 0);
+        ASSERT_TRUE(answers.listen(QHostAddress::LocalHost, udpPort));
         QDir().mkpath(root.filePath("settings"));
         IniFile settings(root.filePath("settings/Korvel.ini"));
         settings.writeString("RVL", "Address", peer.address());
         settings.writeString("NETWORK", "UDP", QString::number(udpPort));
         ASSERT_TRUE(settings.save());
-        // The WLAN link's answers go to the simulated unit's address and the link's port.
-        ASSERT_TRUE(answers.listen(QHostAddress::LocalHost, udpPort));
         QObject::connect(&answers, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* unit = answers.nextPendingConnection())
                 QObject::connect(unit, &QTcpSocket::readyRead, [this, unit] { answerText += unit->readAll(); });
@@ -123,7 +119,7 @@ protected:
 
     LoopbackPeer peer{kBook};
     QTemporaryDir root;
-    quint16 udpPort = freePort();
+    quint16 udpPort = portFreeForUdpAndTcp();
     QTcpServer answers;
     QByteArray answerText;
     std::unique_ptr<GatewayProgram> program;

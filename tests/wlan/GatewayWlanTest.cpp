@@ -1,6 +1,7 @@
 // The Korvel program, headless, with WLAN units played by kordal-peer's unit and the
 // network manager by netman-peer, all on loopback.
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
+#include "FreePort.h"
 #include "WaitUntil.h"
 
 #include "KordalUnit.h"
@@ -44,9 +45,7 @@ int DispensingRows(const QString& root)
 
 quint16 freeUdpPort()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
+    return korvel::testing::portFreeForUdpAndTcp();
 }
 
 class Gateway {

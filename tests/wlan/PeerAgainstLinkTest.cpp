@@ -1,5 +1,6 @@
 // kordal-peer's unit against TFormUDP over real loopback sockets: the two codecs, written
 // apart, agree; the peer's checks catch lines a unit would reject; the link's own port.
+#include "FreePort.h"
 #include "WlanFixture.h"
 
 #include "KordalUnit.h"
@@ -56,10 +57,7 @@ TEST(KordalPeerChecks, PeerMessagesDecodeInTheGatewaysCodec)
 
 TEST_F(WlanTest, PeerUnitTalksToTheLinkOverSockets)
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.localPort();
-    probe.close();
+    const quint16 port = korvel::testing::portFreeForUdpAndTcp();
     form->SetDefaultPort(port);
     form->SetAnswerSender(
         [](const QString& h, const QString& p, const QString& line) { return SendTCPLine(h, p, line); });
@@ -114,10 +112,7 @@ TEST_F(WlanTest, PortHeldByAnotherProgramIsLoggedAndTheLinkStaysOff)
 
 TEST_F(WlanTest, OversizeDatagramOnTheSocketIsDiscardedAndTheNextOneRead)
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.localPort();
-    probe.close();
+    const quint16 port = korvel::testing::portFreeForUdpAndTcp();
     form->SetDefaultPort(port);
     ASSERT_TRUE(form->UDPAktivieren(true));
     QUdpSocket sender;
