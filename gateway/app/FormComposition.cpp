@@ -19,6 +19,15 @@ QStringList rvlHeaders()
             QStringLiteral("STATUS"), QStringLiteral("SOLL"), QStringLiteral("IST")};
 }
 
+QStringList activeHeaders()
+{
+    return {QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"),  QStringLiteral("DATE+TIME"),
+            QStringLiteral("ABG.MENGE"),   QStringLiteral("Quality"), QStringLiteral("POS"),
+            QStringLiteral("USERNAME"),    QStringLiteral("STATUS"),  QStringLiteral("Gerät"),
+            QStringLiteral("RESULT"),      QStringLiteral("KOMM"),    QStringLiteral("IST-BASIS"),
+            QStringLiteral("SUMME"),       QStringLiteral("CODE"),    QStringLiteral("ENDE")};
+}
+
 }  // namespace
 
 TFormMain::TFormMain(QObject* parent)
@@ -28,13 +37,10 @@ TFormMain::TFormMain(QObject* parent)
     , ListViewOrderRequest({QStringLiteral("ORDER"), QStringLiteral("DATE"), QStringLiteral("MENGE"),
                             QStringLiteral("Gerät"), QStringLiteral("POINT"), QStringLiteral("Quality"),
                             QStringLiteral("USERNAME"), QStringLiteral("POS"), QStringLiteral("KOMM")})
-    , ListViewActiveOrders({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("DATE+TIME"),
-                            QStringLiteral("ABG.MENGE"), QStringLiteral("Quality"), QStringLiteral("POS"),
-                            QStringLiteral("USERNAME"), QStringLiteral("STATUS"), QStringLiteral("Gerät"),
-                            QStringLiteral("RESULT"), QStringLiteral("KOMM"), QStringLiteral("IST-BASIS"),
-                            QStringLiteral("SUMME"), QStringLiteral("CODE"), QStringLiteral("ENDE")})
+    , ListViewActiveOrders(activeHeaders())
     , ListViewReportedResults({QStringLiteral("POINT+GERÄT"), QStringLiteral("ORDER"), QStringLiteral("POS"),
                                QStringLiteral("GEMELDET"), QStringLiteral("ENDE"), QStringLiteral("DATE+TIME")})
+    , ListViewSentResults(activeHeaders() << QStringLiteral("GESENDET"))
     , ListViewKordalOrder({QStringLiteral("Gerät"), QStringLiteral("IP"), QStringLiteral("Order"),
                            QStringLiteral("Position"), QStringLiteral("Quality"), QStringLiteral("Auftr.Menge"),
                            QStringLiteral("Status"), QStringLiteral("Frei"), QStringLiteral("Count"),

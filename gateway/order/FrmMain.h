@@ -74,7 +74,8 @@ enum : int {
     PLAN_IST = 10,
     PLAN_TOTAL = 11,
     END_CODE = 12,
-    END_IDENT = 13
+    END_IDENT = 13,
+    SENT_AT = 14  // ListViewSentResults only
 };
 }
 // Results the network has received, caption the key point + device: an interrupted one
@@ -120,6 +121,10 @@ public:
     // Rows survive restarts in "Orderlist.dat"; "R" rows are results still owed.
     ListView ListViewActiveOrders;
     ListView ListViewReportedResults;        // "Resultlist.dat"; see ReportedColumn
+    // "Sentlist.dat": owed rows handed to the network in this run, with their plan and
+    // SENT_AT. The library may still hold them when the process dies; after a restart they
+    // are owed again and the network's IST tells whether they arrived (SendPass.cpp).
+    ListView ListViewSentResults;
     ListView ListViewKordalOrder;            // WLAN meter orders (filled by the WLAN link)
     TEdit* const EditAuftragsnummerAbfrage;  // order-number search field of the network tab
     TCheckBox* const CheckBoxDebugListView;  // hidden "Debug ListView"
@@ -159,6 +164,7 @@ public:
     QString OrderListPath() const;
     QString ExOrderListPath() const;
     QString ResultListPath() const;
+    QString SentListPath() const;
 
     // ---- Release check (ReleaseCheck.cpp) ---------------------------------------------
     Timer TimerOrderRequest;  // one-shot, 15 s after a request; initially off
@@ -554,7 +560,10 @@ private:
     bool NetworkReachable() const { return RVLNETWORKCONNECTION && NETWORKCONNECTION; }
     void DeliverOwedResults(const QString& logPrefix);
     bool DeliverOwedRow(int row, const QString& logPrefix);
-    void FinishDeliveredRow(int row);
+    // sent: handed to the network now (kept in ListViewSentResults until the next start);
+    // false: the network showed it had it.
+    void FinishDeliveredRow(int row, bool sent);
+    void RestoreSentResults();
     int FindReported(const QString& key, const QString& order, const QString& endIdent) const;
     void ForgetOldReportedResults();
     std::vector<QString> OwedRowsInSendOrder() const;
@@ -588,6 +597,7 @@ private:
     // Saved order lists
     bool SaveOrderList(const QString& path, const QString& listName, const ListView& list);
     bool SaveResultList();
+    bool SaveSentList();
     QHash<QString, QByteArray> savedListContent_;  // per list file, as last written
     void LoadOrderList(const QString& path, const QString& listName, ListView& list);
     void SetUnreadableListAside(const QString& path);

@@ -26,7 +26,10 @@
 //        |                    PROG_START; the next polling cycle runs OrderRVLnetworkSenden
 //        v
 //   reported      (DeliverOwedRow: plan saved, ReportResult sends document and order update;
-//                  FinishDeliveredRow notes it in ListViewReportedResults, removes the row)
+//        |         FinishDeliveredRow keeps it in ListViewSentResults, notes it in
+//        |         ListViewReportedResults, removes the row)
+//        |-- restart: every sent row is "R" again with its plan (RestoreSentResults); the
+//        |   network's IST tells whether it arrived (sent again) or not (finished)
 //        |-- interrupted result reported, then the device's end arrives --> only the rest
 //        |   is owed (RVL_ORDER_MESSAGE reads the note)
 //        '-- the same end reported again (device not cleared before a kill) --> stored once

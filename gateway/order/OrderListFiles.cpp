@@ -1,6 +1,6 @@
 // The saved order lists: ListViewActiveOrders in "Orderlist.dat" (rows in state "R" are
 // results the network has not yet received), ListViewKordalOrder in "ExOrderlist.dat" and
-// ListViewReportedResults in "Resultlist.dat".
+// ListViewReportedResults in "Resultlist.dat", ListViewSentResults in "Sentlist.dat".
 
 #include "order/FrmMain.h"
 
@@ -18,6 +18,7 @@ namespace {
 const QString ActiveOrdersName = QStringLiteral("ListViewActiveOrders");
 const QString KordalOrdersName = QStringLiteral("ListViewKordalOrder");
 const QString ReportedResultsName = QStringLiteral("ListViewReportedResults");
+const QString SentResultsName = QStringLiteral("ListViewSentResults");
 
 // A list holds a few hundred rows at most; anything far larger is no list of ours and is
 // not worth holding in memory.
@@ -68,6 +69,11 @@ QString TFormMain::ResultListPath() const
     return DirUserData + QStringLiteral("Resultlist.dat");
 }
 
+QString TFormMain::SentListPath() const
+{
+    return DirUserData + QStringLiteral("Sentlist.dat");
+}
+
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
     QString error;
@@ -89,12 +95,18 @@ bool TFormMain::SaveResultList()
     return SaveOrderList(ResultListPath(), ReportedResultsName, ListViewReportedResults);
 }
 
+bool TFormMain::SaveSentList()
+{
+    return SaveOrderList(SentListPath(), SentResultsName, ListViewSentResults);
+}
+
 bool TFormMain::SaveOrderLists()
 {
+    const bool sent = SaveSentList();
     const bool reported = SaveResultList();
     const bool active = SaveOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
     const bool kordal = SaveOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
-    return reported && active && kordal;
+    return sent && reported && active && kordal;
 }
 
 void TFormMain::LoadOrderList(const QString& path, const QString& listName, ListView& list)
@@ -142,6 +154,41 @@ void TFormMain::LoadOrderLists()
     LoadOrderList(ResultListPath(), ReportedResultsName, ListViewReportedResults);
     LoadOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
     LoadOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
+    LoadOrderList(SentListPath(), SentResultsName, ListViewSentResults);
+    RestoreSentResults();
+}
+
+// The run before may have died with results in the library's send queue: every result it
+// sent is owed again, with its plan, and its first delivery asks the network's IST whether
+// it arrived. The owed rows reach the disk before the sent list is emptied; a kill between
+// the two finds them again as twins.
+void TFormMain::RestoreSentResults()
+{
+    if (ListViewSentResults.isEmpty())
+        return;
+    for (const ListItem& sent : ListViewSentResults) {
+        const QStringList texts = sent.subItems().mid(0, ActiveColumn::SENT_AT);
+        bool twin = false;
+        for (const ListItem& active : ListViewActiveOrders)
+            twin = twin || (active.caption() == sent.caption() &&
+                            active.subItem(ActiveColumn::ORDER) == sent.subItem(ActiveColumn::ORDER) &&
+                            active.subItem(ActiveColumn::DATE_TIME) == sent.subItem(ActiveColumn::DATE_TIME) &&
+                            active.subItem(ActiveColumn::END_IDENT) == sent.subItem(ActiveColumn::END_IDENT));
+        if (twin)
+            continue;
+        const int row = ListViewActiveOrders.add(sent.caption(), texts);
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, ActiveRowLetter(ActiveRowState::ResultOwed));
+        WriteLog(QStringLiteral("LoadOrderLists:gesendet, Eingang im Netz zu pruefen:Auftrag=") +
+                 sent.subItem(ActiveColumn::ORDER) + QStringLiteral(" Summe=") +
+                 sent.subItem(ActiveColumn::PLAN_TOTAL));
+    }
+    if (!SaveOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders)) {
+        WriteLog(QStringLiteral("LoadOrderLists:Orderlist.dat:ERROR, Sentlist.dat bleibt"));
+        return;
+    }
+    ListViewSentResults.clear();
+    if (!SaveSentList())
+        WriteLog(QStringLiteral("LoadOrderLists:Sentlist.dat:ERROR"));
 }
 
 }  // namespace korvel

@@ -8,6 +8,11 @@
 // plan; anything else -> the network moved on, plan again from its IST. Plans of one position
 // are sent in the order they were made (ascending basis), so a chain of them resolves the same
 // way. A delivered row leaves a note in ListViewReportedResults before it is removed.
+//
+// Handed to the library is not yet received: the library writes from its send queue as the
+// event loop turns, and a kill can take the queue with it. So a sent row is also kept, plan
+// and all, in ListViewSentResults; after a restart it is owed again (RestoreSentResults) and
+// the network's IST decides as above. Within a run the library is trusted with it.
 
 #include "order/FrmMain.h"
 
@@ -140,7 +145,7 @@ bool TFormMain::DeliverOwedRow(int row, const QString& logPrefix)
         if (ist >= *plannedTotal - SameLitres && std::abs(ist - *plannedBasis) >= SameLitres) {
             WriteLog(logPrefix + QStringLiteral(":schon gemeldet:Auftrag=") + report.order + QStringLiteral(" IST=") +
                      ShortestFloatText(ist, Locale));
-            FinishDeliveredRow(row);
+            FinishDeliveredRow(row, false);
             return true;
         }
         if (std::abs(ist - *plannedBasis) < SameLitres)
@@ -159,13 +164,21 @@ bool TFormMain::DeliverOwedRow(int row, const QString& logPrefix)
     WriteLog(logPrefix + QStringLiteral(":OrderServiceSendData:Qualityname=") + report.pointData.qualityname +
              QStringLiteral(" Item=") + report.pointData.itemnumber + QStringLiteral(" ActualAmount=") +
              ShortestFloatText(total, Locale));
-    FinishDeliveredRow(row);
+    FinishDeliveredRow(row, true);
     return true;
 }
 
-void TFormMain::FinishDeliveredRow(int row)
+void TFormMain::FinishDeliveredRow(int row, bool sent)
 {
     const ListItem& item = ListViewActiveOrders.item(row);
+    if (sent) {
+        QStringList texts = item.subItems().mid(0, ActiveColumn::SENT_AT);
+        while (texts.size() < ActiveColumn::SENT_AT)
+            texts << QString();
+        ListViewSentResults.add(item.caption(), texts << LocalDateTimeText(Clock::now(), Locale));
+        if (!SaveSentList())
+            WriteLog(QStringLiteral("FinishDeliveredRow:Sentlist.dat:ERROR"));
+    }
     const QString key = item.caption();
     const QString order = item.subItem(ActiveColumn::ORDER);
     const QString endIdent = item.subItem(ActiveColumn::END_IDENT);
@@ -184,7 +197,8 @@ void TFormMain::FinishDeliveredRow(int row)
         if (FindReported(key, order, endIdent) < 0)
             ListViewReportedResults.add(key, note);
     }
-    // The note first: a kill before the row's removal is saved finds a plan that arrived.
+    // The sent row and the note first: a kill before the row's removal is saved finds it
+    // again as the owed row's twin.
     if (!SaveResultList())
         WriteLog(QStringLiteral("FinishDeliveredRow:Resultlist.dat:ERROR"));
     ListViewActiveOrders.remove(row);
@@ -193,12 +207,16 @@ void TFormMain::FinishDeliveredRow(int row)
 void TFormMain::ForgetOldReportedResults()
 {
     const QDateTime now = Clock::now();
-    for (int row = ListViewReportedResults.count() - 1; row >= 0; --row) {
-        const QDateTime noted =
-            ParseLocalDateTime(ListViewReportedResults.item(row).subItem(ReportedColumn::DATE_TIME), Locale);
-        if (noted.isValid() && noted.secsTo(now) > ReportedKeepSeconds)
-            ListViewReportedResults.remove(row);
-    }
+    const auto forget = [&](ListView& list, int column) {
+        for (int row = list.count() - 1; row >= 0; --row) {
+            const QDateTime noted = ParseLocalDateTime(list.item(row).subItem(column), Locale);
+            if (noted.isValid() && noted.secsTo(now) > ReportedKeepSeconds)
+                list.remove(row);
+        }
+    };
+    forget(ListViewReportedResults, ReportedColumn::DATE_TIME);
+    // A day in the library's hands of a running gateway: long written.
+    forget(ListViewSentResults, ActiveColumn::SENT_AT);
 }
 
 void TFormMain::OrderRVLnetworkSenden()

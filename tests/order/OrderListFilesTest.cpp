@@ -139,7 +139,7 @@ TEST_F(OrderListFiles, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(log.lines.filter("SaveOrderLists:").size(), 1);
     EXPECT_EQ(readAll(form.OrderListPath()), saved);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
-              (QStringList{"ExOrderlist.dat", "Orderlist.dat", "Resultlist.dat"}));
+              (QStringList{"ExOrderlist.dat", "Orderlist.dat", "Resultlist.dat", "Sentlist.dat"}));
 }
 
 // The process dies in the middle of writing the new list (its file size limit stops it):

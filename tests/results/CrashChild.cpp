@@ -9,7 +9,8 @@
 //
 // Steps: before-row (end report arrives, nothing saved), after-row (database row durable,
 // device not cleared), after-send (order update sent, lists not saved), after-list-save
-// (delivery saved, database row not yet queued), none.
+// (delivery saved, database row not yet queued), in-queue (the library took the order
+// update but died before writing it; delivery saved), none.
 
 #include "app/ServicesFormPort.h"
 #include "netclient/FrmVelmar.h"
@@ -30,6 +31,7 @@ using namespace korvel;
 namespace {
 
 QString killStep;
+bool updateLeftInQueue = false;
 
 void killHere(const char* step)
 {
@@ -66,8 +68,11 @@ public:
         }
         if (text.startsWith(QLatin1String("RVL_ORDER_MESSAGE:DispenserNummer=")))
             killHere("before-row");
-        if (text.startsWith(QLatin1String("RVL_ORDER_MESSAGE->rvl.db:")))
+        if (text.startsWith(QLatin1String("RVL_ORDER_MESSAGE->rvl.db:"))) {
             killHere("after-list-save");
+            if (updateLeftInQueue)
+                killHere("in-queue");
+        }
     }
 };
 
@@ -77,8 +82,13 @@ public:
     using ServicesFormPort::ServicesFormPort;
     int OrderServiceSendData(IQovSend* send, bool useHeader) override
     {
+        const bool update = send->GetOperation() == u'U' && QString::fromUtf16(send->GetResult()) == u"OK";
+        if (update && killStep == u"in-queue") {
+            updateLeftInQueue = true;  // accepted, never written
+            return 0;
+        }
         const int result = ServicesFormPort::OrderServiceSendData(send, useHeader);
-        if (send->GetOperation() == u'U' && QString::fromUtf16(send->GetResult()) == u"OK") {
+        if (update) {
             pumpUntil([] { return false; }, 300);  // let the library put it on the wire
             killHere("after-send");
         }

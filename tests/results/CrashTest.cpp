@@ -55,7 +55,7 @@ QString rowsOfTheDispensing(const QString& dataDir)
 
 TEST(Crash, KilledAtEachStepOfReportingStoresAndCountsTheDispensingOnce)
 {
-    for (const char* step : {"before-row", "after-row", "after-send", "after-list-save", "none"}) {
+    for (const char* step : {"before-row", "after-row", "after-send", "after-list-save", "in-queue", "none"}) {
         SCOPED_TRACE(step);
         QTemporaryDir dir;
         LoopbackPeer peer{resultstest::PeerBook};
