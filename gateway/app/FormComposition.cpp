@@ -6,6 +6,7 @@
 
 #include "database/RefusalRecorder.h"
 #include "database/ThreadExportData.h"
+#include "order/ListFileWriter.h"
 
 #include <qov3.h>
 
@@ -51,6 +52,11 @@ TFormMain::TFormMain(QObject* parent)
     , TimerOrderRequest(15000, this)
 {
     // A row owns its send object: released with the row or when a newer one replaces it.
+    // A queued list save that fails is logged on the main thread.
+    listWriter_ = std::make_unique<ListFileWriter>([this](const QString& error) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { WriteLog(QStringLiteral("SaveOrderLists:") + error); }, Qt::QueuedConnection);
+    });
     ListViewRVL.setDataDeleter([](void* data) { static_cast<IQovSend*>(data)->Delete(); });
 
     CheckBoxDebugListView->setCaption(QStringLiteral("Debug ListView"));

@@ -3,7 +3,7 @@
 // order, and which function moves it on, is drawn in order/OrderLife.h. One class,
 // implemented across files named by concern:
 //   order/OrderLists.cpp      the lists, their columns, LookupSend, user-list refresh, dumps
-//   order/OrderListFiles.cpp  "Orderlist.dat" / "ExOrderlist.dat"
+//   order/OrderListFiles.cpp  "Orderlist.dat" / "ExOrderlist.dat" (written by ListFileWriter)
 //   order/ReleaseCheck.cpp    AuftragsfreigabePruefen and the release dispatch
 // Further parts of the form add their own block below and their own .cpp file.
 //
@@ -87,6 +87,7 @@ enum : int { ORDER = 0, POS = 1, REPORTED = 2, END_IDENT = 3, DATE_TIME = 4 };
 
 class LanguageTexts;
 class TExportDataThread;
+class ListFileWriter;
 class RefusalRecorder;
 
 class TFormMain : public QObject, public IOrderHeart {
@@ -165,6 +166,10 @@ public:
     QString ExOrderListPath() const;
     QString ResultListPath() const;
     QString SentListPath() const;
+    // Returns once every list save asked for so far is on disk.
+    void WaitForListFiles();
+    // Calls then on the main thread once every list save asked for so far is on disk.
+    void AfterListFilesWritten(std::function<void()> then);
 
     // ---- Release check (ReleaseCheck.cpp) ---------------------------------------------
     Timer TimerOrderRequest;  // one-shot, 15 s after a request; initially off
@@ -598,7 +603,10 @@ private:
     bool SaveOrderList(const QString& path, const QString& listName, const ListView& list);
     bool SaveResultList();
     bool SaveSentList();
-    QHash<QString, QByteArray> savedListContent_;  // per list file, as last written
+    // The saves that need not be durable before the caller goes on: in order behind the
+    // ones before them (see ListFileWriter).
+    void QueueOrderLists();
+    std::unique_ptr<ListFileWriter> listWriter_;
     void LoadOrderList(const QString& path, const QString& listName, ListView& list);
     void SetUnreadableListAside(const QString& path);
 

@@ -5,7 +5,7 @@
 #include "order/FrmMain.h"
 
 #include "order/ListFileFormat.h"
-#include "platform/AtomicFileWriter.h"
+#include "order/ListFileWriter.h"
 #include "platform/Clock.h"
 
 #include <QFile>
@@ -77,17 +77,34 @@ QString TFormMain::SentListPath() const
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
     QString error;
-    const QByteArray content = SerializeListRows(listName, list.columnHeaders(), rowsOf(list));
-    // What is on disk already needs no second flush (saves run after every change).
-    if (savedListContent_.value(path) == content && QFileInfo::exists(path))
+    if (listWriter_->write({path, listName, list.columnHeaders(), rowsOf(list)}, &error))
         return true;
-    if (AtomicFileWriter::write(path, content, &error)) {
-        savedListContent_.insert(path, content);
-        return true;
-    }
-    savedListContent_.remove(path);
     WriteLog(QStringLiteral("SaveOrderLists:") + error);
     return false;
+}
+
+void TFormMain::QueueOrderLists()
+{
+    // The order of SaveOrderLists: a sent row and its note before the owed row's removal.
+    listWriter_->queue({SentListPath(), SentResultsName, ListViewSentResults.columnHeaders(),
+                        rowsOf(ListViewSentResults)});
+    listWriter_->queue({ResultListPath(), ReportedResultsName, ListViewReportedResults.columnHeaders(),
+                        rowsOf(ListViewReportedResults)});
+    listWriter_->queue({OrderListPath(), ActiveOrdersName, ListViewActiveOrders.columnHeaders(),
+                        rowsOf(ListViewActiveOrders)});
+    listWriter_->queue({ExOrderListPath(), KordalOrdersName, ListViewKordalOrder.columnHeaders(),
+                        rowsOf(ListViewKordalOrder)});
+}
+
+void TFormMain::WaitForListFiles()
+{
+    listWriter_->waitForAll();
+}
+
+void TFormMain::AfterListFilesWritten(std::function<void()> then)
+{
+    listWriter_->afterWritten(
+        [this, then = std::move(then)] { QMetaObject::invokeMethod(this, then, Qt::QueuedConnection); });
 }
 
 bool TFormMain::SaveResultList()

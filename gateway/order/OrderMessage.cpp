@@ -272,8 +272,14 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
     record.Auftragsnummer = order;
     if (ports_.wlanLink)
         ports_.wlanLink->ListViewKordalOrderDelete(record);
+    // The device forgets its end once it is cleared: by then the owed row (or what became of
+    // it) must be on disk as well as the database row.
+    auto clearDevice = [this, whenStored = std::move(whenStored)] {
+        if (whenStored)
+            AfterListFilesWritten(whenStored);
+    };
     StoreDispensing(quint8(status), storedAddress, Stelle, AbgabeMenge, quality, pointData.qualityname, sequence, order,
-                    storedDate, storedTime, Bediener, operatorName, std::move(whenStored),
+                    storedDate, storedTime, Bediener, operatorName, std::move(clearDevice),
                     serial ? endIdent : QString());
     WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:_________________________________________Ende."));
     return position;

@@ -102,8 +102,8 @@ void TFormMain::DeliverOwedResults(const QString& logPrefix)
             }
         }
     }
-    if (!SaveOrderLists())
-        WriteLog(logPrefix + QStringLiteral(":SaveOrderLists:ERROR"));
+    // Each send waited for its plan on disk; what is left to save needs not hold the loop.
+    QueueOrderLists();
     if (!allDelivered) {
         BOOL_ORDER_MESSAGE = true;
         TimerRVLMelden.setEnabled(true);  // another pass in 60 s
@@ -176,8 +176,6 @@ void TFormMain::FinishDeliveredRow(int row, bool sent)
         while (texts.size() < ActiveColumn::SENT_AT)
             texts << QString();
         ListViewSentResults.add(item.caption(), texts << LocalDateTimeText(Clock::now(), Locale));
-        if (!SaveSentList())
-            WriteLog(QStringLiteral("FinishDeliveredRow:Sentlist.dat:ERROR"));
     }
     const QString key = item.caption();
     const QString order = item.subItem(ActiveColumn::ORDER);
@@ -197,10 +195,8 @@ void TFormMain::FinishDeliveredRow(int row, bool sent)
         if (FindReported(key, order, endIdent) < 0)
             ListViewReportedResults.add(key, note);
     }
-    // The sent row and the note first: a kill before the row's removal is saved finds it
-    // again as the owed row's twin.
-    if (!SaveResultList())
-        WriteLog(QStringLiteral("FinishDeliveredRow:Resultlist.dat:ERROR"));
+    // Saved by the caller in list order: the sent row and the note reach the disk before the
+    // row's removal, so a kill in between finds the owed row's twin.
     ListViewActiveOrders.remove(row);
 }
 
@@ -237,8 +233,7 @@ void TFormMain::OrderRVLnetworkSenden()
     } else {
         TimerRVLMelden.setEnabled(true);
     }
-    if (!SaveOrderLists())
-        WriteLog(QStringLiteral("OrderRVLnetworkSenden:SaveOrderLists:ERROR"));
+    QueueOrderLists();
     if (ports_.serialLink)
         ports_.serialLink->SetTimerPollingEnabled(true);
 }

@@ -2,12 +2,15 @@
 
 #include "OrderFixture.h"
 
+#include "order/ListFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <mutex>
 #include <unistd.h>
 
 using namespace korvel;
@@ -149,16 +152,18 @@ TEST_F(OrderListFiles, CrashWhileSavingLeavesTheLastGoodFile)
     fillLists();
     ASSERT_TRUE(form.SaveOrderLists());
     const auto before = rowsOf(form.ListViewActiveOrders);
-    for (int i = 0; i < 200; ++i)
-        form.ListViewActiveOrders.add(QString::number(100 + i), {"4711", "12.12.2026 10:00:00", "1,5", "R"});
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A form of its own: the lists are written on a thread, and a forked child has none.
+        const auto writer = restarted();
+        for (int i = 0; i < 200; ++i)
+            writer->ListViewActiveOrders.add(QString::number(100 + i), {"4711", "12.12.2026 10:00:00", "1,5", "R"});
         ::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{512, 512};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        form.SaveOrderLists();
+        writer->SaveOrderLists();
         ::_exit(0);  // not reached: the write past the limit ends the process
     }
     int status = 0;
@@ -169,6 +174,40 @@ TEST_F(OrderListFiles, CrashWhileSavingLeavesTheLastGoodFile)
     const auto other = restarted();
     EXPECT_EQ(rowsOf(other->ListViewActiveOrders), before);
     EXPECT_TRUE(setAside().isEmpty());
+}
+
+// The writer thread: a waited save returns once it and the queued ones before it are on
+// disk; a failure reaches the waiting caller or, for a queued save, the failure sink.
+TEST(ListFileWriterTest, SavesLandInOrderAndFailuresReachWhoeverAsked)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("Orderlist.dat");
+    writeAll(dir.filePath("not-a-folder"), "x");
+    const QString unwritable = dir.filePath("not-a-folder/Orderlist.dat");
+    std::mutex mutex;
+    QStringList queuedFailures;
+    ListFileWriter writer([&](const QString& error) {
+        std::lock_guard lock(mutex);
+        queuedFailures << error;
+    });
+    const auto save = [](const QString& path, const QString& caption) {
+        return ListFileWriter::Save{path, "ListViewActiveOrders", {"POINT+GERÄT", "ORDER"}, {{caption, {"4711"}}}};
+    };
+
+    for (int i = 0; i < 50; ++i)
+        writer.queue(save(list, QString::number(i)));
+    QString error;
+    ASSERT_TRUE(writer.write(save(list, "last"), &error)) << error.toStdString();
+    std::vector<ListRowText> rows;
+    ASSERT_TRUE(ParseListRows(readAll(list), rows, &error));
+    EXPECT_EQ(rows, (std::vector<ListRowText>{{"last", {"4711"}}}));
+
+    EXPECT_FALSE(writer.write(save(unwritable, "1"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    writer.queue(save(unwritable, "2"));
+    writer.waitForAll();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(queuedFailures.size(), 1);
 }
 
 }  // namespace
