@@ -168,8 +168,11 @@ public:
     QString SentListPath() const;
     // Returns once every list save asked for so far is on disk.
     void WaitForListFiles();
-    // Calls then on the main thread once every list save asked for so far is on disk.
-    void AfterListFilesWritten(std::function<void()> then);
+    // Calls then on the main thread once every list save asked for so far is on disk; its
+    // argument tells whether all saves from ticket since on were written.
+    void AfterListFilesWritten(quint64 since, std::function<void(bool)> then);
+    // True while owed results wait for their plans to reach the disk before they are sent.
+    bool DeliveryInFlight() const { return deliveryInFlight_; }
 
     // ---- Release check (ReleaseCheck.cpp) ---------------------------------------------
     Timer TimerOrderRequest;  // one-shot, 15 s after a request; initially off
@@ -564,7 +567,14 @@ private:
     void ForgetControllerEnds(const QString& key);
     bool NetworkReachable() const { return RVLNETWORKCONNECTION && NETWORKCONNECTION; }
     void DeliverOwedResults(const QString& logPrefix);
-    bool DeliverOwedRow(int row, const QString& logPrefix);
+    enum class OwedPlan { NotNow, Settled, Planned };
+    OwedPlan PlanOwedRow(int row, const QString& logPrefix);
+    void SendPlannedRows(const QStringList& planned, bool plansSaved, const QString& logPrefix);
+    bool SendPlannedRow(int row, bool plansSaved, const QString& logPrefix);
+    void HoldOwedResults();
+    int FindOwedRow(const QString& ref) const;
+    bool deliveryInFlight_ = false;  // plans queued, their sends wait for the writer
+    bool deliveryAgain_ = false;
     // sent: handed to the network now (kept in ListViewSentResults until the next start);
     // false: the network showed it had it.
     void FinishDeliveredRow(int row, bool sent);
@@ -605,7 +615,7 @@ private:
     bool SaveSentList();
     // The saves that need not be durable before the caller goes on: in order behind the
     // ones before them (see ListFileWriter).
-    void QueueOrderLists();
+    quint64 QueueOrderLists();  // the ticket of its first save
     std::unique_ptr<ListFileWriter> listWriter_;
     void LoadOrderList(const QString& path, const QString& listName, ListView& list);
     void SetUnreadableListAside(const QString& path);

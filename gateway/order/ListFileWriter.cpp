@@ -31,19 +31,19 @@ quint64 ListFileWriter::push(Job job)
     return jobs_.back().ticket;
 }
 
-void ListFileWriter::queue(Save save)
+quint64 ListFileWriter::queue(Save save)
 {
-    push({std::move(save), 0, false, {}});
+    return push({std::move(save), 0, false, {}, 0});
 }
 
-void ListFileWriter::afterWritten(std::function<void()> then)
+void ListFileWriter::afterWritten(quint64 since, std::function<void(bool)> then)
 {
-    push({{}, 0, false, std::move(then)});
+    push({{}, 0, false, std::move(then), since});
 }
 
 bool ListFileWriter::write(Save save, QString* error)
 {
-    const quint64 ticket = push({std::move(save), 0, true, {}});
+    const quint64 ticket = push({std::move(save), 0, true, {}, 0});
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return written_ >= ticket; });
     const auto failed = waitedErrors_.constFind(ticket);
@@ -72,15 +72,23 @@ void ListFileWriter::run()
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
+        if (job.then) {
+            job.then(lastFailed_ < job.since || job.since == 0);
+            lock.lock();
+            written_ = job.ticket;
+            done_.notify_all();
+            continue;
+        }
         QString error;
-        const bool ok = job.then ? true : writeOne(job.save, &error);
+        const bool ok = writeOne(job.save, &error);
         if (!ok && !job.waited && queuedFailure_)
             queuedFailure_(error);
-        if (job.then)
-            job.then();
         lock.lock();
-        if (!ok && job.waited)
-            waitedErrors_.insert(job.ticket, error);
+        if (!ok) {
+            lastFailed_ = job.ticket;
+            if (job.waited)
+                waitedErrors_.insert(job.ticket, error);
+        }
         written_ = job.ticket;
         done_.notify_all();
     }

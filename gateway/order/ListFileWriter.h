@@ -34,20 +34,22 @@ public:
     ListFileWriter(const ListFileWriter&) = delete;
     ListFileWriter& operator=(const ListFileWriter&) = delete;
 
-    void queue(Save save);
+    quint64 queue(Save save);  // its ticket
     // Queues the save and returns once it and everything before it is written; false with
     // the reason when this one could not be written.
     bool write(Save save, QString* error);
     void waitForAll();
-    // Calls then (on the writer thread) once every save queued so far is written.
-    void afterWritten(std::function<void()> then);
+    // Calls then (on the writer thread) once every save queued so far is done, with true
+    // when each of them from ticket since on was written.
+    void afterWritten(quint64 since, std::function<void(bool)> then);
 
 private:
     struct Job {
         Save save;
         quint64 ticket = 0;
         bool waited = false;
-        std::function<void()> then;  // a mark in the queue instead of a save
+        std::function<void(bool)> then;  // a mark in the queue instead of a save
+        quint64 since = 0;
     };
     quint64 push(Job job);
     void run();
@@ -59,7 +61,8 @@ private:
     std::condition_variable done_;
     std::deque<Job> jobs_;
     quint64 nextTicket_ = 1;
-    quint64 written_ = 0;  // every ticket up to this one is done
+    quint64 written_ = 0;      // every ticket up to this one is done
+    quint64 lastFailed_ = 0;  // the last ticket that could not be written
     QHash<quint64, QString> waitedErrors_;
     bool stopping_ = false;
     QHash<QString, Save> onDisk_;  // per file, as last written (writer thread only)

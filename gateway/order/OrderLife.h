@@ -21,15 +21,16 @@
 //   "R" finished, result owed  (RVL_ORDER_MESSAGE: end report; "R" rows stay through a
 //        |                      new release and survive restarts in "Orderlist.dat")
 //        |   the database row: RVL_ORDER_MESSAGE -> storage worker; the device is cleared
-//        |   only once it is durable (whenStored)
+//        |   only once it is durable and the lists saved before it are written (whenStored)
 //        |-- network away --> stays "R"; TimerRVLMelden / the connection watch set
 //        |                    PROG_START; the next polling cycle runs OrderRVLnetworkSenden
 //        v
-//   reported      (DeliverOwedRow: plan saved, ReportResult sends document and order update;
+//   reported      (DeliverOwedResults plans it; once the plan is on disk SendPlannedRows has
+//        |         ReportResult send document and order update;
 //        |         FinishDeliveredRow keeps it in ListViewSentResults, notes it in
 //        |         ListViewReportedResults, removes the row)
 //        |-- restart: every sent row is "R" again with its plan (RestoreSentResults); the
-//        |   network's IST tells whether it arrived (sent again) or not (finished)
+//        |   network's IST tells whether it arrived (finished) or not (sent again)
 //        |-- interrupted result reported, then the device's end arrives --> only the rest
 //        |   is owed (RVL_ORDER_MESSAGE reads the note)
 //        '-- the same end reported again (device not cleared before a kill) --> stored once

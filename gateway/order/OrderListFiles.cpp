@@ -83,10 +83,10 @@ bool TFormMain::SaveOrderList(const QString& path, const QString& listName, cons
     return false;
 }
 
-void TFormMain::QueueOrderLists()
+quint64 TFormMain::QueueOrderLists()
 {
     // The order of SaveOrderLists: a sent row and its note before the owed row's removal.
-    listWriter_->queue({SentListPath(), SentResultsName, ListViewSentResults.columnHeaders(),
+    const quint64 first = listWriter_->queue({SentListPath(), SentResultsName, ListViewSentResults.columnHeaders(),
                         rowsOf(ListViewSentResults)});
     listWriter_->queue({ResultListPath(), ReportedResultsName, ListViewReportedResults.columnHeaders(),
                         rowsOf(ListViewReportedResults)});
@@ -94,6 +94,7 @@ void TFormMain::QueueOrderLists()
                         rowsOf(ListViewActiveOrders)});
     listWriter_->queue({ExOrderListPath(), KordalOrdersName, ListViewKordalOrder.columnHeaders(),
                         rowsOf(ListViewKordalOrder)});
+    return first;
 }
 
 void TFormMain::WaitForListFiles()
@@ -101,10 +102,11 @@ void TFormMain::WaitForListFiles()
     listWriter_->waitForAll();
 }
 
-void TFormMain::AfterListFilesWritten(std::function<void()> then)
+void TFormMain::AfterListFilesWritten(quint64 since, std::function<void(bool)> then)
 {
-    listWriter_->afterWritten(
-        [this, then = std::move(then)] { QMetaObject::invokeMethod(this, then, Qt::QueuedConnection); });
+    listWriter_->afterWritten(since, [this, then = std::move(then)](bool written) {
+        QMetaObject::invokeMethod(this, [then, written] { then(written); }, Qt::QueuedConnection);
+    });
 }
 
 bool TFormMain::SaveResultList()

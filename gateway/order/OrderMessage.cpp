@@ -276,7 +276,7 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
     // it) must be on disk as well as the database row.
     auto clearDevice = [this, whenStored = std::move(whenStored)] {
         if (whenStored)
-            AfterListFilesWritten(whenStored);
+            AfterListFilesWritten(0, [whenStored](bool) { whenStored(); });
     };
     StoreDispensing(quint8(status), storedAddress, Stelle, AbgabeMenge, quality, pointData.qualityname, sequence, order,
                     storedDate, storedTime, Bediener, operatorName, std::move(clearDevice),

@@ -103,10 +103,11 @@ bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double tota
     const QString serviceId = DataServicePrefix + report.quality;
     order->SetOrderDId(q(serviceId));
 
-    // The document first: the file object reads it when the send goes out.
+    // The document first: the file object reads it when the send goes out. It is built anew
+    // for every send, so it need not wait for the disk.
     QString error;
     const QByteArray document = BuildResultDocument(documentValues(order, report, total), Locale, &error);
-    if (document.isEmpty() || !AtomicFileWriter::write(ResultDocumentPath(), document, &error))
+    if (document.isEmpty() || !AtomicFileWriter::replace(ResultDocumentPath(), document, &error))
         WriteLog(QStringLiteral("ReportResult:xml.txt:") + error);
 
     QOVCHAR plateBuffer[32] = {};
@@ -115,6 +116,7 @@ bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double tota
     QovPtr<IQovFile> file(CreateQovFile(q(ResultDocumentPath())));
     QovPtr<IQovSend> resultSend(CreateQovSend(nullptr));
     QovPtr<IQovReference> reference(CreateQovReference(rowSend->GetReference()));
+    const int rowPos = rowSend->GetPos();
     reference->SetIdAndStr(u'3', q(plate));
     resultSend->SetResult(q(QStringLiteral("RESULT FOR VEHICLE ") + plate));
     resultSend->SetOperation(u'I');
@@ -132,13 +134,24 @@ bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double tota
     const QString forOrder = QStringLiteral("RESULT FOR ORDER ") + QString::fromUtf16(reference->GetOrder()).trimmed();
     resultSend->SetResult(q(forOrder));
     reference->SetId(u'5');
-    resultSend->SetPos(rowSend->GetPos());
+    resultSend->SetPos(rowPos);
     resultSend->SetReference(reference.get());
     WriteDataSendLog(resultSend.get(), ports_.orderService->DataServiceSendData(resultSend.get(), false));
     ports_.orderService->DataServiceActive(false);
 
+    // Starting and stopping the data service lets the library deliver what came in meanwhile:
+    // a refreshed order list may have replaced (and released) the row's send object.
+    rvlRow = ResultNetworkRow(report.order, report.position);
+    rowSend = rvlRow >= 0 ? RvlRowSend(rvlRow) : nullptr;
+    if (!rowSend) {
+        WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:Auftrag waehrend des Sendens aus ListViewRVL verschwunden:") +
+                 report.order);
+        return false;
+    }
+
     const QString resultText = ResultCodeSendText(report.code);
-    rowSend->SetResult(q(resultText.isEmpty() ? forOrder : resultText));
+    const QString sentResult = resultText.isEmpty() ? forOrder : resultText;
+    rowSend->SetResult(q(sentResult));
     order->SetOrderState(state.unicode());
     order->SetResultCode(OrderResultCode(report.code).unicode());
     order->SetOrderTxt(q(report.pointData.qualityname));
@@ -147,15 +160,20 @@ bool TFormMain::ReportResult(int rvlRow, const ResultReport& report, double tota
     order->SetOrderRealWorker(q(report.operatorName));
     rowSend->SetOperation(u'U');
     rowSend->SetData(order);
+    // The send, too, may deliver what came in: nothing of the row is touched after it.
     const int sent = ports_.orderService->OrderServiceSendData(rowSend, false);
+    rowSend = nullptr;
     WriteLog(QStringLiteral("RVL_ORDER_MESSAGE:OrderServiceSendData:") + report.pointData.qualityname +
              QStringLiteral(" OrderQual=") + report.pointData.itemnumber + QStringLiteral(" OrderAbgabemenge=") +
              ShortestFloatText(total, Locale) + QStringLiteral(" OrderState=") + state +
              QStringLiteral(" OrderUsername=") + report.operatorName + QStringLiteral(" Operation=U OrderResult=") +
-             OrderResultCode(report.code) + QStringLiteral(" Result=") + QString::fromUtf16(rowSend->GetResult()) +
+             OrderResultCode(report.code) + QStringLiteral(" Result=") + sentResult +
              QStringLiteral(" Status=") + QString::number(sent));
     if (sent < 0)
         return false;  // not on its way: the result stays owed
+    rvlRow = ResultNetworkRow(report.order, report.position);
+    if (rvlRow < 0)
+        return true;
     ListViewRVL.setSubItem(rvlRow, RvlColumn::IST, FormatQuantity(total, Locale));
     ListViewRVL.setSubItem(rvlRow, RvlColumn::STATUS, OrderStateLetter(state.unicode()));
     ListViewRVL.setSubItem(rvlRow, RvlColumn::RESULT, ResultCodeText(OrderResultCode(report.code).unicode()));

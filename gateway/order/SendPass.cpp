@@ -9,6 +9,15 @@
 // are sent in the order they were made (ascending basis), so a chain of them resolves the same
 // way. A delivered row leaves a note in ListViewReportedResults before it is removed.
 //
+// A delivery round never waits for the disk on the main thread:
+//
+//   DeliverOwedResults --plans of the owed rows (one per position) queued--> list writer
+//        ^                                                                      |
+//        |  another round: a call came during this one,            written: AfterListFilesWritten
+//        |  or a position had more than one row                                 v
+//        '-------------------------------------------------------- SendPlannedRows: ReportResult,
+//                                                                   FinishDeliveredRow, lists queued
+//
 // Handed to the library is not yet received: the library writes from its send queue as the
 // event loop turns, and a kill can take the queue with it. So a sent row is also kept, plan
 // and all, in ListViewSentResults; after a restart it is owed again (RestoreSentResults) and
@@ -86,84 +95,158 @@ std::vector<QString> TFormMain::OwedRowsInSendOrder() const
     return keys;
 }
 
-void TFormMain::DeliverOwedResults(const QString& logPrefix)
+int TFormMain::FindOwedRow(const QString& ref) const
 {
-    bool allDelivered = true;
-    for (const QString& ref : OwedRowsInSendOrder()) {
-        const QStringList parts = ref.split(u'\x1f');
-        for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
-            const ListItem& item = ListViewActiveOrders.item(row);
-            if (item.caption() == parts[0] && item.subItem(ActiveColumn::ORDER) == parts[1] &&
-                item.subItem(ActiveColumn::DATE_TIME) == parts[2] &&
-                item.subItem(ActiveColumn::END_IDENT) == parts[3] &&
-                ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed) {
-                allDelivered = DeliverOwedRow(row, logPrefix) && allDelivered;
-                break;
-            }
-        }
+    const QStringList parts = ref.split(u'\x1f');
+    for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
+        const ListItem& item = ListViewActiveOrders.item(row);
+        if (item.caption() == parts[0] && item.subItem(ActiveColumn::ORDER) == parts[1] &&
+            item.subItem(ActiveColumn::DATE_TIME) == parts[2] && item.subItem(ActiveColumn::END_IDENT) == parts[3] &&
+            ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed)
+            return row;
     }
-    // Each send waited for its plan on disk; what is left to save needs not hold the loop.
-    QueueOrderLists();
-    if (!allDelivered) {
-        BOOL_ORDER_MESSAGE = true;
-        TimerRVLMelden.setEnabled(true);  // another pass in 60 s
-    }
+    return -1;
 }
 
-bool TFormMain::DeliverOwedRow(int row, const QString& logPrefix)
+// A delivery round: plan every owed row (one per position: the next builds on the IST the
+// first one's send sets), queue the plans, and send once the writer has them on disk. One
+// round at a time; a call during a round runs another after it.
+void TFormMain::DeliverOwedResults(const QString& logPrefix)
 {
-    ResultReport report = OwedRowReport(row);
-    const int rvlRow = ResultNetworkRow(report.order, report.position);
+    if (deliveryInFlight_) {
+        deliveryAgain_ = true;
+        return;
+    }
+    bool allDelivered = true;
+    bool positionWaits = false;
+    QStringList planned;
+    QSet<QString> positions;
+    for (const QString& ref : OwedRowsInSendOrder()) {
+        const int row = FindOwedRow(ref);
+        if (row < 0)
+            continue;
+        const ListItem& item = ListViewActiveOrders.item(row);
+        const QString position = item.subItem(ActiveColumn::ORDER) + u'/' + item.subItem(ActiveColumn::POS);
+        if (positions.contains(position)) {
+            positionWaits = true;
+            continue;
+        }
+        switch (PlanOwedRow(row, logPrefix)) {
+        case OwedPlan::NotNow:
+            allDelivered = false;
+            break;
+        case OwedPlan::Settled:
+            break;
+        case OwedPlan::Planned:
+            planned << ref;
+            positions.insert(position);
+            break;
+        }
+    }
+    const quint64 since = QueueOrderLists();
+    if (!allDelivered)
+        HoldOwedResults();
+    if (planned.isEmpty())
+        return;
+    deliveryInFlight_ = true;
+    deliveryAgain_ = deliveryAgain_ || positionWaits;
+    AfterListFilesWritten(since, [this, planned, logPrefix](bool plansSaved) {
+        SendPlannedRows(planned, plansSaved, logPrefix);
+    });
+}
+
+void TFormMain::HoldOwedResults()
+{
+    BOOL_ORDER_MESSAGE = true;
+    TimerRVLMelden.setEnabled(true);  // another pass in 60 s
+}
+
+TFormMain::OwedPlan TFormMain::PlanOwedRow(int row, const QString& logPrefix)
+{
+    const QString order = ListViewActiveOrders.item(row).subItem(ActiveColumn::ORDER);
+    const int rvlRow = ResultNetworkRow(order, ListViewActiveOrders.item(row).subItem(ActiveColumn::POS));
     if (rvlRow < 0) {
         if (ListViewRVL.isEmpty()) {
-            WriteLog(logPrefix + QStringLiteral(":noch keine Netzauftraege, Ergebnis bleibt:") + report.order);
-            return false;
+            WriteLog(logPrefix + QStringLiteral(":noch keine Netzauftraege, Ergebnis bleibt:") + order);
+            return OwedPlan::NotNow;
         }
-        WriteLog(logPrefix + QStringLiteral(":Auftrag nicht im Netz, nicht gemeldet:") + report.order);
+        WriteLog(logPrefix + QStringLiteral(":Auftrag nicht im Netz, nicht gemeldet:") + order);
         ListViewActiveOrders.remove(row);
-        return true;
+        return OwedPlan::Settled;
     }
     const ListItem& network = ListViewRVL.item(rvlRow);
-    if (report.quality.isEmpty())
-        report.quality = network.subItem(RvlColumn::QOVTXOM).mid(7, 3);
-    if (report.position.isEmpty()) {
-        report.position = network.subItem(RvlColumn::POS);
-        ListViewActiveOrders.setSubItem(row, ActiveColumn::POS, report.position);
-    }
-    report.pointData = ListViewActiveOrders.item(row).subItem(ActiveColumn::KOMM) == u"UDP"
-                           ? PointData{}
-                           : AbgabestelleDaten(report.device.toInt(), report.point.toInt());
-    if (report.pointData.qualityname.isEmpty())
-        ProduktQualityBezeichnung(report.quality, report.pointData.qualityname, report.pointData.itemnumber);
+    if (ListViewActiveOrders.item(row).subItem(ActiveColumn::POS).isEmpty())
+        ListViewActiveOrders.setSubItem(row, ActiveColumn::POS, network.subItem(RvlColumn::POS));
 
     const double ist = ParseLocalFloat(network.subItem(RvlColumn::IST), Locale).value_or(0);
     const ListItem& item = ListViewActiveOrders.item(row);
+    const double litres = ParseLocalFloat(item.subItem(ActiveColumn::ABG_MENGE), Locale).value_or(0);
     const auto plannedBasis = ParseLocalFloat(item.subItem(ActiveColumn::PLAN_IST), Locale);
     const auto plannedTotal = ParseLocalFloat(item.subItem(ActiveColumn::PLAN_TOTAL), Locale);
-    double total = ist + report.litres;
+    double total = ist + litres;
     if (plannedBasis && plannedTotal) {
         if (ist >= *plannedTotal - SameLitres && std::abs(ist - *plannedBasis) >= SameLitres) {
-            WriteLog(logPrefix + QStringLiteral(":schon gemeldet:Auftrag=") + report.order + QStringLiteral(" IST=") +
+            WriteLog(logPrefix + QStringLiteral(":schon gemeldet:Auftrag=") + order + QStringLiteral(" IST=") +
                      ShortestFloatText(ist, Locale));
             FinishDeliveredRow(row, false);
-            return true;
+            return OwedPlan::Settled;
         }
         if (std::abs(ist - *plannedBasis) < SameLitres)
             total = *plannedTotal;
     }
     ListViewActiveOrders.setSubItem(row, ActiveColumn::PLAN_IST, ShortestFloatText(ist, Locale));
     ListViewActiveOrders.setSubItem(row, ActiveColumn::PLAN_TOTAL, ShortestFloatText(total, Locale));
-    if (!SaveOrderLists()) {
+    return OwedPlan::Planned;
+}
+
+void TFormMain::SendPlannedRows(const QStringList& planned, bool plansSaved, const QString& logPrefix)
+{
+    deliveryInFlight_ = false;
+    bool allDelivered = true;
+    for (const QString& ref : planned) {
+        const int row = FindOwedRow(ref);
+        if (row >= 0)
+            allDelivered = SendPlannedRow(row, plansSaved, logPrefix) && allDelivered;
+    }
+    QueueOrderLists();
+    if (!allDelivered)
+        HoldOwedResults();
+    // After a failure the held rows wait for the next pass, not for a round in a loop.
+    if (deliveryAgain_) {
+        deliveryAgain_ = false;
+        if (allDelivered && NetworkReachable())
+            DeliverOwedResults(logPrefix);
+    }
+}
+
+bool TFormMain::SendPlannedRow(int row, bool plansSaved, const QString& logPrefix)
+{
+    ResultReport report = OwedRowReport(row);
+    const auto total = ParseLocalFloat(ListViewActiveOrders.item(row).subItem(ActiveColumn::PLAN_TOTAL), Locale);
+    if (!plansSaved || !total) {
         WriteLog(logPrefix + QStringLiteral(":Plan nicht gespeichert, nicht gesendet:") + report.order);
         return false;
     }
-    if (!ReportResult(rvlRow, report, total)) {
+    // The network may have gone while the plan was written: the plan waits on disk.
+    const int rvlRow = NetworkReachable() ? ResultNetworkRow(report.order, report.position) : -1;
+    if (rvlRow < 0) {
+        WriteLog(logPrefix + QStringLiteral(":nicht gesendet:") + report.order);
+        return false;
+    }
+    if (report.quality.isEmpty())
+        report.quality = ListViewRVL.item(rvlRow).subItem(RvlColumn::QOVTXOM).mid(7, 3);
+    report.pointData = ListViewActiveOrders.item(row).subItem(ActiveColumn::KOMM) == u"UDP"
+                           ? PointData{}
+                           : AbgabestelleDaten(report.device.toInt(), report.point.toInt());
+    if (report.pointData.qualityname.isEmpty())
+        ProduktQualityBezeichnung(report.quality, report.pointData.qualityname, report.pointData.itemnumber);
+    if (!ReportResult(rvlRow, report, *total)) {
         WriteLog(logPrefix + QStringLiteral(":nicht gesendet:") + report.order);
         return false;
     }
     WriteLog(logPrefix + QStringLiteral(":OrderServiceSendData:Qualityname=") + report.pointData.qualityname +
              QStringLiteral(" Item=") + report.pointData.itemnumber + QStringLiteral(" ActualAmount=") +
-             ShortestFloatText(total, Locale));
+             ShortestFloatText(*total, Locale));
     FinishDeliveredRow(row, true);
     return true;
 }

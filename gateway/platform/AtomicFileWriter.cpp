@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,6 +62,24 @@ bool AtomicFileWriter::write(const QString& path, const std::function<bool(QIODe
     if (!file.commit())
         return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     syncFolder(folder);
+    return true;
+}
+
+bool AtomicFileWriter::replace(const QString& path, const QByteArray& content, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(error, QStringLiteral("cannot create folder %1").arg(folder));
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    // A temporary file is its owner's only; the target is as readable as write() leaves it.
+    if (!file.open() ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther) ||
+        file.write(content) != content.size() || !file.flush())
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(error, QStringLiteral("cannot replace %1").arg(path));
+    file.setAutoRemove(false);  // it is the target now
     return true;
 }
 

@@ -27,6 +27,11 @@ public:
     // the write the same way a failing disk would.
     static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* error = nullptr,
                       FileAccess access = FileAccess::Default);
+
+    // Replaces the file by rename as write() does, without waiting for the disk: for a file
+    // that is built anew whenever it is needed (after a power cut it may be old or empty,
+    // never a mix seen by a reader of the running system).
+    static bool replace(const QString& path, const QByteArray& content, QString* error = nullptr);
 };
 
 }  // namespace korvel

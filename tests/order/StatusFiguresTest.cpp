@@ -69,7 +69,7 @@ TEST_F(StatusFigures_, HeldResultFromReleaseToDelivery)
     form.NETWORKCONNECTION = form.RVLNETWORKCONNECTION = true;
     gateway.refresh();
     EXPECT_EQ(gateway.held()[0].reason, HeldReason::WaitingForPass);
-    form.OrderRVLnetworkSenden();  // the send pass delivers it
+    SendPass();  // the send pass delivers it
     gateway.refresh();
     EXPECT_TRUE(gateway.held().empty());
     EXPECT_TRUE(gateway.heldWarningOrder().isEmpty());

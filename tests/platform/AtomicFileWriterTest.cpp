@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using korvel::AtomicFileWriter;
@@ -21,16 +23,26 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+// The durable write and the replacement that does not wait for the disk.
+using Writer = bool (*)(const QString&, const QByteArray&, QString*);
+const std::pair<const char*, Writer> writers[] = {
+    {"write", [](const QString& p, const QByteArray& c, QString* e) { return AtomicFileWriter::write(p, c, e); }},
+    {"replace", [](const QString& p, const QByteArray& c, QString* e) { return AtomicFileWriter::replace(p, c, e); }}};
+
 }  // namespace
 
 TEST(AtomicFileWriter, ReplacesContentAndLeavesNoTemporaryFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("new/folder/Orderlist.dat");
-    ASSERT_TRUE(AtomicFileWriter::write(path, "first"));
-    ASSERT_TRUE(AtomicFileWriter::write(path, QByteArray("second\0bytes", 12)));
-    EXPECT_EQ(readFile(path), QByteArray("second\0bytes", 12));
-    EXPECT_EQ(filesIn(dir.filePath("new/folder")), QStringList{"Orderlist.dat"});
+    for (const auto& [name, writeFile] : writers) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("new/folder/Orderlist.dat");
+        ASSERT_TRUE(writeFile(path, "first", nullptr));
+        ASSERT_TRUE(writeFile(path, QByteArray("second\0bytes", 12), nullptr));
+        EXPECT_EQ(readFile(path), QByteArray("second\0bytes", 12));
+        EXPECT_EQ(filesIn(dir.filePath("new/folder")), QStringList{"Orderlist.dat"});
+        EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOther) << "as readable as any file of the folder";
+    }
 }
 
 TEST(AtomicFileWriter, AbandonedWriteKeepsTheOldContent)
@@ -54,11 +66,16 @@ TEST(AtomicFileWriter, AbandonedWriteKeepsTheOldContent)
 
 TEST(AtomicFileWriter, ReportsAnImpossibleTarget)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(AtomicFileWriter::write(dir.filePath("plain"), "x"));
-    QString error;
-    EXPECT_FALSE(AtomicFileWriter::write(dir.filePath("plain/child.ini"), "y", &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(AtomicFileWriter::write(dir.path(), "y", &error));  // a folder cannot be replaced
-    EXPECT_EQ(filesIn(dir.path()), QStringList{"plain"});
+    for (const auto& [name, writeFile] : writers) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(AtomicFileWriter::write(dir.filePath("plain"), "x"));
+        QString error;
+        EXPECT_FALSE(writeFile(dir.filePath("plain/child.ini"), "y", &error));
+        EXPECT_FALSE(error.isEmpty());
+        error.clear();
+        EXPECT_FALSE(writeFile(dir.path(), "y", &error));  // a folder cannot be replaced
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"plain"});
+    }
 }

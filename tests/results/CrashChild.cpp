@@ -9,8 +9,8 @@
 //
 // Steps: before-row (end report arrives, nothing saved), after-row (database row durable,
 // device not cleared), after-send (order update sent, lists not saved), after-list-save
-// (delivery saved, database row not yet queued), in-queue (the library took the order
-// update but died before writing it; delivery saved), none.
+// (owed row and plan handed to the list writer, database row not yet queued), in-queue (the
+// library took the order update but died before writing it; delivery saved), none.
 
 #include "app/ServicesFormPort.h"
 #include "netclient/FrmVelmar.h"
@@ -68,11 +68,8 @@ public:
         }
         if (text.startsWith(QLatin1String("RVL_ORDER_MESSAGE:DispenserNummer=")))
             killHere("before-row");
-        if (text.startsWith(QLatin1String("RVL_ORDER_MESSAGE->rvl.db:"))) {
+        if (text.startsWith(QLatin1String("RVL_ORDER_MESSAGE->rvl.db:")))
             killHere("after-list-save");
-            if (updateLeftInQueue)
-                killHere("in-queue");
-        }
     }
 };
 
@@ -176,6 +173,10 @@ int main(int argc, char** argv)
                 return 4;
             form.DVX_ORDER_ACTIV(QStringLiteral("4711"), 3);
             endReport();
+            if (killStep == u"in-queue" && pumpUntil([&] { return updateLeftInQueue; }, 5000)) {
+                form.WaitForListFiles();
+                killHere("in-queue");
+            }
         } else {
             if (!QFile::exists(clearedMarker))
                 endReport();  // the device was not cleared: it reports its end again

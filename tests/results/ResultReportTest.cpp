@@ -87,13 +87,13 @@ TEST_F(ResultsTest, NetworkAwayHoldsTheResultAndTheSendPassReportsItOnce)
     ASSERT_EQ(restarted.ListViewActiveOrders.count(), 1);
     EXPECT_EQ(restarted.ListViewActiveOrders.item(0).subItem(Active::STATUS), "R");
 
-    form.OrderRVLnetworkSenden();  // still away: nothing, timer for the next try
+    SendPass();  // still away: nothing, timer for the next try
     EXPECT_TRUE(services.updates.empty());
     EXPECT_TRUE(form.TimerRVLMelden.Enabled());
 
     form.RVLNETWORKCONNECTION = true;
-    form.OrderRVLnetworkSenden();
-    form.OrderRVLnetworkSenden();
+    SendPass();
+    SendPass();
     ASSERT_EQ(services.updates.size(), 1u);
     EXPECT_DOUBLE_EQ(services.updates[0].actual, 3.0);
     EXPECT_EQ(services.updates[0].resultCode, QChar(u'3'));  // the end status is kept while held
@@ -118,7 +118,7 @@ TEST_F(ResultsTest, ANewReleaseAtTheSamePointKeepsAnOwedResult)
     End("5", "1", 1.0, "4712", "3", "1005");
     EXPECT_EQ(ActiveRows("R"), 2);
     form.RVLNETWORKCONNECTION = true;
-    form.OrderRVLnetworkSenden();
+    SendPass();
     ASSERT_EQ(services.updates.size(), 2u);
     EXPECT_DOUBLE_EQ(services.actualOf("4711", 1, 0), 2.0);
     EXPECT_DOUBLE_EQ(services.actualOf("4712", 1, 0), 1.0);
@@ -133,7 +133,7 @@ TEST_F(ResultsTest, TwoHeldResultsOfOnePositionAddUp)
     End("5", "1", 2.0, "4711");
     End("5", "2", 3.0, "4711");
     form.RVLNETWORKCONNECTION = true;
-    form.OrderRVLnetworkSenden();
+    SendPass();
     ASSERT_EQ(services.updates.size(), 2u);
     EXPECT_DOUBLE_EQ(services.actualOf("4711", 1, 1), 6.0);
 }
@@ -158,11 +158,12 @@ TEST_F(ResultsTest, AfterAKillBetweenSendAndSaveTheNetworksIstDecides)
             ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
             atKill = saved.readAll();
         };
-        form.OrderRVLnetworkSenden();
+        SendPass();
         ASSERT_EQ(services.updates.size(), 1u);
         ASSERT_TRUE(atKill.contains("\"R\""));
 
         // Restart with the file as it was at the kill; the network says what it has.
+        form.WaitForListFiles();
         QFile file(form.OrderListPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(atKill);
@@ -179,6 +180,7 @@ TEST_F(ResultsTest, AfterAKillBetweenSendAndSaveTheNetworksIstDecides)
         restarted.RvlRowFill(-1, send, order);
         order->Delete();
         restarted.OrderRVLnetworkSenden();
+        ASSERT_TRUE(pumpUntil([&] { return !restarted.DeliveryInFlight(); }, 10000));
         if (arrived) {
             EXPECT_TRUE(network.updates.empty());
         } else {
@@ -198,7 +200,7 @@ TEST_F(ResultsTest, AFailedOrderSendKeepsTheResultOwed)
     EXPECT_EQ(ActiveRows("R"), 1);
     EXPECT_TRUE(form.TimerRVLMelden.Enabled());
     services.orderSendFails = false;
-    form.OrderRVLnetworkSenden();
+    SendPass();
     ASSERT_EQ(services.updates.size(), 1u);
     EXPECT_DOUBLE_EQ(services.updates[0].actual, 3.0);
 }
@@ -212,7 +214,7 @@ TEST_F(ResultsTest, ALostControllersAmountReachesTheNetworkOnceInTotal)
     QFile saved(form.OrderListPath());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("\"R\""));
-    form.OrderRVLnetworkSenden();
+    SendPass();
     ASSERT_EQ(services.updates.size(), 1u);
     EXPECT_DOUBLE_EQ(services.updates[0].actual, 1.5);
     EXPECT_TRUE(form.ListViewActiveOrders.isEmpty());
@@ -256,10 +258,10 @@ TEST_F(ResultsTest, AnOwedResultWaitsWhileTheNetworkListIsEmpty)
     form.RVLNETWORKCONNECTION = false;
     End("5", "1", 2.0, "4711");
     form.RVLNETWORKCONNECTION = true;
-    form.OrderRVLnetworkSenden();  // orders not read yet after a start
+    SendPass();  // orders not read yet after a start
     EXPECT_EQ(ActiveRows("R"), 1);
     AddPosition(At("4711", 1).Soll(10));
-    form.OrderRVLnetworkSenden();
+    SendPass();
     EXPECT_EQ(services.updates.size(), 1u);
     EXPECT_EQ(ActiveRows("R"), 0);
 }
@@ -276,6 +278,7 @@ TEST_F(ResultsTest, WlanMeterEndsWithAndWithoutItsRelease)
     EXPECT_EQ(
         form.RVL_ORDER_MESSAGE("12345", "1", "1", 0.4, "4711", "7", "121226", "1000", record, [this] { ++cleared; }),
         "0001");
+    ASSERT_TRUE(Delivered());
     ASSERT_EQ(services.updates.size(), 1u);
     EXPECT_EQ(services.updates[0].resultCode, QChar(u'2'));
     EXPECT_EQ(services.updates[0].worker, "Schulz");
@@ -287,6 +290,7 @@ TEST_F(ResultsTest, WlanMeterEndsWithAndWithoutItsRelease)
     EXPECT_EQ(
         form.RVL_ORDER_MESSAGE("12345", "1", "1", 3.0, "4712", "7", "121226", "1001", record, [this] { ++cleared; }),
         "0000");
+    ASSERT_TRUE(Delivered());
     ASSERT_EQ(services.updates.size(), 2u);
     EXPECT_EQ(services.updates[1].order, "4712");
     EXPECT_EQ(services.updates[1].pos, 2);
@@ -317,6 +321,7 @@ TEST_F(ResultsTest, WithoutAControllerLineTheConnectionWatchSendsHeldResults)
     serial.open = false;
     form.TIMERRVLCONNECTIONTimer();
     form.TIMERRVLCONNECTIONTimer();
+    ASSERT_TRUE(Delivered());
     ASSERT_EQ(services.updates.size(), 1u);
     EXPECT_DOUBLE_EQ(services.updates[0].actual, 2.0);
     EXPECT_EQ(ActiveRows("R"), 0);

@@ -134,8 +134,10 @@ protected:
     {
         korvel::TOrderClass record;
         record.KOMM = QStringLiteral("485");
-        return form.RVL_ORDER_MESSAGE(adr, point, status, litres, order, QStringLiteral("7"), QStringLiteral("121226"),
-                                      time, record, [this] { ++cleared; });
+        const QString position = form.RVL_ORDER_MESSAGE(adr, point, status, litres, order, QStringLiteral("7"),
+                                                         QStringLiteral("121226"), time, record, [this] { ++cleared; });
+        EXPECT_TRUE(Delivered());
+        return position;
     }
 
     bool Cleared(int count)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MainFormFakes.h"
+#include "WaitUntil.h"
 #include "order/FrmMain.h"
 #include "order/LocalFormat.h"
 #include "platform/Clock.h"
@@ -169,6 +170,17 @@ protected:
     {
         form.ListViewOrderRequest.add(order, {korvel::LocalDateTimeText(now, form.Locale), quantity, device, point,
                                               quality, user, position, komm});
+    }
+
+    // Owed results go out once their plans are on disk: waits for that round and any after it.
+    bool Delivered()
+    {
+        return korvel::test::pumpUntil([this] { return !form.DeliveryInFlight(); }, 10000);
+    }
+    void SendPass()
+    {
+        form.OrderRVLnetworkSenden();
+        EXPECT_TRUE(Delivered());
     }
 
     QTemporaryDir dir;
