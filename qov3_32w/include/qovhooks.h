@@ -35,6 +35,9 @@ QOVAPI void QOVCALL QovDebugClear(void); /* double-click in the list */
 QOVAPI QOVBOOL QOVCALL QovDebugToggleSave(void);
 QOVAPI const char* QOVCALL QovDebugSaveCaption(void); /* the button's current caption */
 QOVAPI void QOVCALL QovDebugObjectInfo(void);         /* "Object info" button */
+/* Connection engines still alive: a deleted service's engine lives on until its logout is
+ * out. A client (or a test) that ends waits for 0 instead of a fixed time. */
+QOVAPI int32_t QOVCALL QovLiveEngineCount(void);
 
 #ifdef __cplusplus
 }

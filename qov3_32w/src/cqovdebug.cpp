@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "cqovcom.h"
 #include "objcount.h"
 #include "qovhooks.h"
 #include "trace.h"
@@ -215,5 +216,10 @@ QOVAPI const char* QOVCALL QovDebugSaveCaption(void)
 QOVAPI void QOVCALL QovDebugObjectInfo(void)
 {
     CQovDebug::objectInfo();
+}
+
+QOVAPI int32_t QOVCALL QovLiveEngineCount(void)
+{
+    return static_cast<int32_t>(CQovCom::liveEngines());
 }
 }

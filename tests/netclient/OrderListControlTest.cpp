@@ -3,6 +3,7 @@
 // the state files that resume or abort an order after a stop.
 #include "LoopbackPeer.h"
 #include "netclient/FrmVelmar.h"
+#include "qovhooks.h"
 #include "netclient/QovControl3.h"
 #include "platform/Dialogs.h"
 
@@ -98,7 +99,8 @@ protected:
         Dialogs::setBackend(nullptr);
         Dialogs::headless()->clearShown();
     }
-    void TearDown() override { pumpFor(100); }  // services freed in the test log out
+    // Services freed in the test log out before the next test starts.
+    void TearDown() override { pumpUntil([] { return QovLiveEngineCount() == 0; }); }
 
     void writeIni(const QByteArray& content) const
     {

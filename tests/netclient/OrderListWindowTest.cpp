@@ -2,6 +2,7 @@
 // active, "aktualisieren" starts it again, "schließen" hides the window.
 #include "LoopbackPeer.h"
 #include "netclient/FrmVelmar.h"
+#include "qovhooks.h"
 #include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     void TearDown() override
     {
         form.FormDestroy();
-        pumpFor(200);
+        pumpUntil([] { return QovLiveEngineCount() == 0; });  // the logouts reach the peer
         peer.reset();
     }
     void writeIni(const char* content)

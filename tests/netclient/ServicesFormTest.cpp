@@ -2,6 +2,7 @@
 // to WmQov, and the network time functions.
 #include "LoopbackPeer.h"
 #include "netclient/FrmVelmar.h"
+#include "qovhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         form.FormDestroy();
-        pumpFor(200);  // engines that outlive their services send their logout
+        pumpUntil([] { return QovLiveEngineCount() == 0; });  // engines outlive their services until logout
     }
     int countOf(int event, int service) const
     {

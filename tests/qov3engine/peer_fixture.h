@@ -168,8 +168,8 @@ protected:
             s->SetCallBack(nullptr, nullptr);
             s->Delete();
         }
-        // Let engines that outlive their services finish (logout, 200 ms, deletion).
-        pumpFor(400);
+        // Engines outlive their services until their logout is out.
+        pumpUntil([] { return QovLiveEngineCount() == 0; });
         if (peer) {
             peer->stop();
             peerThread.join();
