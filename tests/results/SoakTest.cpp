@@ -6,9 +6,8 @@
 // dispensings.
 //
 // KORVEL_SOAK_SEED replays a run (the seed is printed first); KORVEL_SOAK_DISPENSINGS sets
-// how many dispensings. The line sends one release or clear telegram per polling second and
-// a kill loses what was queued, so with the faults a dispensing costs about five seconds: the
-// default of 40 fits in about three minutes; KORVEL_SOAK_DISPENSINGS=200 takes about fifteen.
+// how many dispensings (default 200, about six minutes: eight points dispense side by side,
+// and a kill loses the telegrams that were queued).
 #include "LoopbackPeer.h"  // before Qt: the peer has a member named like Qt's emit macro
 
 #include "HeadlessKorvel.h"
@@ -118,7 +117,7 @@ std::map<QString, double> networkActuals(LoopbackPeer& network)
 TEST(Soak, KilledAndCutOffAtRandomEveryDispensingIsStoredAndCountedOnce)
 {
     const unsigned seed = static_cast<unsigned>(envOr("KORVEL_SOAK_SEED", std::random_device{}() % 1000000));
-    const int wanted = static_cast<int>(envOr("KORVEL_SOAK_DISPENSINGS", 40));
+    const int wanted = static_cast<int>(envOr("KORVEL_SOAK_DISPENSINGS", 200));
     std::printf("soak: seed %u (KORVEL_SOAK_SEED=%u replays it), %d dispensings\n", seed, seed, wanted);
     std::fflush(stdout);
     RecordProperty("seed", static_cast<int>(seed));
