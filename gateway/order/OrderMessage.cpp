@@ -1,9 +1,9 @@
 // RVL_ORDER_MESSAGE: a device reports the end of a dispensing. The result becomes an owed
-// "R" row (saved before anything else happens), is delivered at once when the network is
-// there (SendPass.cpp), and goes to the storage worker for T_DISPENSING_DATA.
+// "R" row (saved before anything is sent), is delivered at once when the network is there
+// (SendPass.cpp), and goes to the storage worker for T_DISPENSING_DATA.
 //
 // Stored once: the storage worker keeps one row per dispensing identity, and the device is
-// cleared (whenStored) only once that row is durable. Reported once: a repeated end report
+// cleared (whenStored) only once that row is durable and the owed row is written. Reported once: a repeated end report
 // (the device was not cleared before a kill) finds its delivered twin in
 // ListViewReportedResults and is not reported again; an end report after the interrupted
 // part was reported brings only the rest.
@@ -249,7 +249,7 @@ QString TFormMain::RVL_ORDER_MESSAGE(const QString& Adr, const QString& Stelle, 
         ListViewActiveOrders.setSubItem(row, ActiveColumn::END_CODE, QString(code));
         ListViewActiveOrders.setSubItem(row, ActiveColumn::END_IDENT, endIdent);
         if (NetworkReachable()) {
-            // Saves the owed row with its plan before anything is sent, and after.
+            // Queues the owed row with its plan; it is sent once that is on disk.
             DeliverOwedResults(QStringLiteral("RVL_ORDER_MESSAGE"));
         } else {
             if (!SaveOrderLists())
