@@ -51,12 +51,12 @@ TFormMain::TFormMain(QObject* parent)
     , TimerUserListe(50, this)
     , TimerOrderRequest(15000, this)
 {
-    // A row owns its send object: released with the row or when a newer one replaces it.
     // A queued list save that fails is logged on the main thread.
     listWriter_ = std::make_unique<ListFileWriter>([this](const QString& error) {
         QMetaObject::invokeMethod(
             this, [this, error] { WriteLog(QStringLiteral("SaveOrderLists:") + error); }, Qt::QueuedConnection);
     });
+    // A row owns its send object: released with the row or when a newer one replaces it.
     ListViewRVL.setDataDeleter([](void* data) { static_cast<IQovSend*>(data)->Delete(); });
 
     CheckBoxDebugListView->setCaption(QStringLiteral("Debug ListView"));

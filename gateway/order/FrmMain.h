@@ -20,6 +20,7 @@
 #include "order/ActiveRowState.h"
 #include "order/FrmMainPorts.h"
 #include "order/ListFileFormat.h"
+#include "order/ListFileWriter.h"
 #include "order/OrderHeartPort.h"
 #include "order/OrderClass.h"
 #include "order/QovPtr.h"
@@ -87,7 +88,6 @@ enum : int { ORDER = 0, POS = 1, REPORTED = 2, END_IDENT = 3, DATE_TIME = 4 };
 
 class LanguageTexts;
 class TExportDataThread;
-class ListFileWriter;
 class RefusalRecorder;
 
 class TFormMain : public QObject, public IOrderHeart {
@@ -572,6 +572,9 @@ private:
     void SendPlannedRows(const QStringList& planned, bool plansSaved, const QString& logPrefix);
     bool SendPlannedRow(int row, bool plansSaved, const QString& logPrefix);
     void HoldOwedResults();
+    // One dispensing's row, in ListViewActiveOrders or ListViewSentResults: point + device,
+    // order, release time and end mark.
+    static QString DispensingRef(const ListItem& item);
     int FindOwedRow(const QString& ref) const;
     bool deliveryInFlight_ = false;  // plans queued, their sends wait for the writer
     bool deliveryAgain_ = false;
@@ -613,6 +616,7 @@ private:
     bool SaveOrderList(const QString& path, const QString& listName, const ListView& list);
     bool SaveResultList();
     bool SaveSentList();
+    bool WriteListFile(ListFileWriter::Save save);  // waits; a failure is logged
     // The saves that need not be durable before the caller goes on: in order behind the
     // ones before them (see ListFileWriter).
     quint64 QueueOrderLists();  // the ticket of its first save

@@ -72,15 +72,12 @@ void ListFileWriter::run()
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        if (job.then) {
-            job.then(lastFailed_ < job.since || job.since == 0);
-            lock.lock();
-            written_ = job.ticket;
-            done_.notify_all();
-            continue;
-        }
         QString error;
-        const bool ok = writeOne(job.save, &error);
+        bool ok = true;
+        if (job.then)
+            job.then(lastFailed_ < job.since || job.since == 0);
+        else
+            ok = writeOne(job.save, &error);
         if (!ok && !job.waited && queuedFailure_)
             queuedFailure_(error);
         lock.lock();

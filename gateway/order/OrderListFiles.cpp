@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QFileInfo>
 
 namespace korvel {
@@ -52,6 +54,23 @@ std::vector<ListRowText> rowsOf(const ListView& list)
     return rows;
 }
 
+ListFileWriter::Save listSave(const QString& path, const QString& listName, const ListView& list)
+{
+    return {path, listName, list.columnHeaders(), rowsOf(list)};
+}
+
+// Every saved list, in the order written: a sent row and its note reach the disk before the
+// owed row's removal.
+std::vector<ListFileWriter::Save> orderListSaves(const TFormMain& form)
+{
+    std::vector<ListFileWriter::Save> saves;
+    saves.push_back(listSave(form.SentListPath(), SentResultsName, form.ListViewSentResults));
+    saves.push_back(listSave(form.ResultListPath(), ReportedResultsName, form.ListViewReportedResults));
+    saves.push_back(listSave(form.OrderListPath(), ActiveOrdersName, form.ListViewActiveOrders));
+    saves.push_back(listSave(form.ExOrderListPath(), KordalOrdersName, form.ListViewKordalOrder));
+    return saves;
+}
+
 }  // namespace
 
 QString TFormMain::OrderListPath() const
@@ -76,8 +95,13 @@ QString TFormMain::SentListPath() const
 
 bool TFormMain::SaveOrderList(const QString& path, const QString& listName, const ListView& list)
 {
+    return WriteListFile(listSave(path, listName, list));
+}
+
+bool TFormMain::WriteListFile(ListFileWriter::Save save)
+{
     QString error;
-    if (listWriter_->write({path, listName, list.columnHeaders(), rowsOf(list)}, &error))
+    if (listWriter_->write(std::move(save), &error))
         return true;
     WriteLog(QStringLiteral("SaveOrderLists:") + error);
     return false;
@@ -85,15 +109,11 @@ bool TFormMain::SaveOrderList(const QString& path, const QString& listName, cons
 
 quint64 TFormMain::QueueOrderLists()
 {
-    // The order of SaveOrderLists: a sent row and its note before the owed row's removal.
-    const quint64 first = listWriter_->queue({SentListPath(), SentResultsName, ListViewSentResults.columnHeaders(),
-                        rowsOf(ListViewSentResults)});
-    listWriter_->queue({ResultListPath(), ReportedResultsName, ListViewReportedResults.columnHeaders(),
-                        rowsOf(ListViewReportedResults)});
-    listWriter_->queue({OrderListPath(), ActiveOrdersName, ListViewActiveOrders.columnHeaders(),
-                        rowsOf(ListViewActiveOrders)});
-    listWriter_->queue({ExOrderListPath(), KordalOrdersName, ListViewKordalOrder.columnHeaders(),
-                        rowsOf(ListViewKordalOrder)});
+    quint64 first = 0;
+    for (ListFileWriter::Save& save : orderListSaves(*this)) {
+        const quint64 ticket = listWriter_->queue(std::move(save));
+        first = first ? first : ticket;
+    }
     return first;
 }
 
@@ -121,11 +141,10 @@ bool TFormMain::SaveSentList()
 
 bool TFormMain::SaveOrderLists()
 {
-    const bool sent = SaveSentList();
-    const bool reported = SaveResultList();
-    const bool active = SaveOrderList(OrderListPath(), ActiveOrdersName, ListViewActiveOrders);
-    const bool kordal = SaveOrderList(ExOrderListPath(), KordalOrdersName, ListViewKordalOrder);
-    return sent && reported && active && kordal;
+    bool all = true;
+    for (ListFileWriter::Save& save : orderListSaves(*this))
+        all = WriteListFile(std::move(save)) && all;
+    return all;
 }
 
 void TFormMain::LoadOrderList(const QString& path, const QString& listName, ListView& list)
@@ -186,16 +205,11 @@ void TFormMain::RestoreSentResults()
     if (ListViewSentResults.isEmpty())
         return;
     for (const ListItem& sent : ListViewSentResults) {
-        const QStringList texts = sent.subItems().mid(0, ActiveColumn::SENT_AT);
-        bool twin = false;
-        for (const ListItem& active : ListViewActiveOrders)
-            twin = twin || (active.caption() == sent.caption() &&
-                            active.subItem(ActiveColumn::ORDER) == sent.subItem(ActiveColumn::ORDER) &&
-                            active.subItem(ActiveColumn::DATE_TIME) == sent.subItem(ActiveColumn::DATE_TIME) &&
-                            active.subItem(ActiveColumn::END_IDENT) == sent.subItem(ActiveColumn::END_IDENT));
-        if (twin)
+        const QString ref = DispensingRef(sent);
+        if (std::any_of(ListViewActiveOrders.begin(), ListViewActiveOrders.end(),
+                        [&ref](const ListItem& active) { return DispensingRef(active) == ref; }))
             continue;
-        const int row = ListViewActiveOrders.add(sent.caption(), texts);
+        const int row = ListViewActiveOrders.add(sent.caption(), sent.subItems().mid(0, ActiveColumn::SENT_AT));
         ListViewActiveOrders.setSubItem(row, ActiveColumn::STATUS, ActiveRowLetter(ActiveRowState::ResultOwed));
         WriteLog(QStringLiteral("LoadOrderLists:gesendet, Eingang im Netz zu pruefen:Auftrag=") +
                  sent.subItem(ActiveColumn::ORDER) + QStringLiteral(" Summe=") +

@@ -3,10 +3,10 @@
 // (SendPass.cpp), and goes to the storage worker for T_DISPENSING_DATA.
 //
 // Stored once: the storage worker keeps one row per dispensing identity, and the device is
-// cleared (whenStored) only once that row is durable and the owed row is written. Reported once: a repeated end report
-// (the device was not cleared before a kill) finds its delivered twin in
-// ListViewReportedResults and is not reported again; an end report after the interrupted
-// part was reported brings only the rest.
+// cleared (whenStored) only once that row is durable and the owed row is written. Reported
+// once: a repeated end report (the device was not cleared before a kill) finds its delivered
+// twin in ListViewReportedResults and is not reported again; an end report after the
+// interrupted part was reported brings only the rest.
 //
 // A DVX controller stamps its reports with its clock of the moment, in minutes: a repeated
 // end may carry another minute, and two dispensings of one order at one point may share

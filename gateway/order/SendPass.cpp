@@ -39,7 +39,7 @@ constexpr double SameLitres = 0.0006;  // list cells hold thousandths
 constexpr qint64 ReportedKeepSeconds = 24 * 3600;
 
 struct OwedRef {
-    QString caption, order, released, endIdent;
+    QString ref;  // TFormMain::DispensingRef
     bool planned = false;
     QString planOrder;  // order + position, for sorting plans of one position together
     double basis = 0;
@@ -71,13 +71,10 @@ std::vector<QString> TFormMain::OwedRowsInSendOrder() const
         if (ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) != ActiveRowState::ResultOwed)
             continue;
         OwedRef ref;
-        ref.caption = item.caption();
-        ref.order = item.subItem(ActiveColumn::ORDER);
-        ref.released = item.subItem(ActiveColumn::DATE_TIME);
-        ref.endIdent = item.subItem(ActiveColumn::END_IDENT);
+        ref.ref = DispensingRef(item);
         const auto basis = ParseLocalFloat(item.subItem(ActiveColumn::PLAN_IST), Locale);
         ref.planned = basis.has_value() && !item.subItem(ActiveColumn::PLAN_TOTAL).isEmpty();
-        ref.planOrder = ref.order + u'/' + item.subItem(ActiveColumn::POS);
+        ref.planOrder = item.subItem(ActiveColumn::ORDER) + u'/' + item.subItem(ActiveColumn::POS);
         ref.basis = basis.value_or(0);
         refs.push_back(ref);
     }
@@ -91,18 +88,22 @@ std::vector<QString> TFormMain::OwedRowsInSendOrder() const
     });
     std::vector<QString> keys;
     for (const OwedRef& ref : refs)
-        keys.push_back(ref.caption + u'\x1f' + ref.order + u'\x1f' + ref.released + u'\x1f' + ref.endIdent);
+        keys.push_back(ref.ref);
     return keys;
+}
+
+QString TFormMain::DispensingRef(const ListItem& item)
+{
+    return item.caption() + u'\x1f' + item.subItem(ActiveColumn::ORDER) + u'\x1f' +
+           item.subItem(ActiveColumn::DATE_TIME) + u'\x1f' + item.subItem(ActiveColumn::END_IDENT);
 }
 
 int TFormMain::FindOwedRow(const QString& ref) const
 {
-    const QStringList parts = ref.split(u'\x1f');
     for (int row = ListViewActiveOrders.count() - 1; row >= 0; --row) {
         const ListItem& item = ListViewActiveOrders.item(row);
-        if (item.caption() == parts[0] && item.subItem(ActiveColumn::ORDER) == parts[1] &&
-            item.subItem(ActiveColumn::DATE_TIME) == parts[2] && item.subItem(ActiveColumn::END_IDENT) == parts[3] &&
-            ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed)
+        if (ActiveRowStateOf(item.subItem(ActiveColumn::STATUS)) == ActiveRowState::ResultOwed &&
+            DispensingRef(item) == ref)
             return row;
     }
     return -1;
